@@ -1,0 +1,276 @@
+// FEN reading and writing, the start position, and the consistency check used by tests.
+#include <cstdio>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "board/position.h"
+#include "board/query.h"
+#include "eval/pst.h"
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+namespace {
+
+constexpr int RIGHT_SHORT[2] = {CASTLE_WK, CASTLE_BK};
+constexpr int RIGHT_LONG[2] = {CASTLE_WQ, CASTLE_BQ};
+
+void empty_history(Position* pos) {
+  for (UndoEntry& e : pos->history) e = UndoEntry{0, 0, 0, {0, 0}, 0, NO_SQUARE, 0, 0};
+}
+
+int material_from_scratch(const Position* pos, int side) {
+  int sum = 0;
+  for (int t = PAWN; t <= QUEEN; ++t) sum += PIECE_VALUE[t] * popcount(pos->pieces[side][t]);
+  return sum;
+}
+
+int posq_from_scratch(const Position* pos, int side) {
+  int sum = 0;
+  for (int t = PAWN; t <= KING; ++t)
+    for (Bitboard b = pos->pieces[side][t]; b;) sum += pst(side, t, pop_lowest(&b));
+  return sum;
+}
+
+void put_piece(Position* pos, int side, int type, int sq) {
+  pos->pieces[side][type] |= bit(sq);
+  pos->pieces[side][0] |= bit(sq);
+  pos->board[sq] = uint8_t(type);
+}
+
+// Decimal digits up to the first blank, control character or end; saturates.
+int read_number(const char** p) {
+  long value = 0;
+  while (**p > ' ') {
+    if (**p >= '0' && **p <= '9' && value < 100000000) value = value * 10 + (**p - '0');
+    ++*p;
+  }
+  return int(value);
+}
+
+// A right whose king is off its first rank, or whose rook square holds no rook of that
+// colour on that side of the king, cannot be used: drop it.
+void drop_impossible_rights(Position* pos) {
+  for (int s = 0; s < 2; ++s) {
+    const int king = pos->castle_squares[s][KING_HOME];
+    const int home_rank = s == WHITE ? 0 : 7;
+    for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing) {
+      const int right = wing == ROOK_SHORT ? RIGHT_SHORT[s] : RIGHT_LONG[s];
+      const int rook = pos->castle_squares[s][wing];
+      const bool ok = (pos->castling_info & right) && rank_of(king) == home_rank && rook != NO_SQUARE &&
+                      (pos->pieces[s][ROOK] & bit(rook)) && (wing == ROOK_SHORT ? rook > king : rook < king);
+      if (!ok) {
+        pos->castling_info &= ~right;
+        pos->castle_squares[s][wing] = NO_SQUARE;
+      }
+    }
+  }
+}
+
+// An en-passant square is kept only where a pawn of the opponent can just have passed it.
+bool ep_square_possible(const Position* pos, int ep) {
+  const int us = pos->side, them = us ^ 1;
+  const int victim = ep + (us == WHITE ? -8 : 8), origin = ep + (us == WHITE ? 8 : -8);
+  return rank_of(ep) == (us == WHITE ? 5 : 2) && !(pos->occupied & (bit(ep) | bit(origin))) &&
+         (pos->pieces[them][PAWN] & bit(victim));
+}
+
+}  // namespace
+
+int read_fen(Position* out, const char* text, int32_t* fen_version) {
+  Position scratch;  // a rejected FEN must leave *out as it was
+  Position* pos = &scratch;
+  std::memset(pos, 0, sizeof(Position));
+  pos->ep_square = NO_SQUARE;
+  std::memset(pos->castle_squares, NO_SQUARE, sizeof pos->castle_squares);
+  int version = *fen_version;
+  int kings[2] = {0, 0};
+
+  // Board, from a8 rank by rank.
+  const char* p = text;
+  int sq = 56, rank_start = 56;
+  for (; *p != ' '; ++p) {
+    const char c = *p;
+    if (c == '\0') return 0;
+    if (c == '/') {
+      rank_start -= 8;
+      if (rank_start < 0) return 0;
+      sq = rank_start;
+    } else if (c >= '1' && c <= '8') {
+      sq += c - '0';
+      if (sq > rank_start + 8) return 0;
+    } else if (const char* letter = std::strchr(PIECE_LETTERS, c)) {
+      if (sq >= rank_start + 8) return 0;
+      const int index = int(letter - PIECE_LETTERS);
+      const int side = index >= 7 ? BLACK : WHITE, type = index % 7;
+      put_piece(pos, side, type, sq);
+      pos->material[side] += type == KING ? 0 : PIECE_VALUE[type];
+      if (type == KING) {
+        ++kings[side];
+        pos->king_square[side] = uint8_t(sq);
+        pos->castle_squares[side][KING_HOME] = uint8_t(sq);
+      }
+      if (type == ROOK && rank_of(sq) == (side == WHITE ? 0 : 7)) {
+        uint8_t* cs = pos->castle_squares[side];
+        if (cs[ROOK_SHORT] == NO_SQUARE || cs[ROOK_SHORT] < sq) cs[ROOK_SHORT] = uint8_t(sq);
+        if (cs[ROOK_LONG] == NO_SQUARE || cs[ROOK_LONG] > sq) cs[ROOK_LONG] = uint8_t(sq);
+      }
+      ++sq;
+    }
+  }
+  if (kings[WHITE] != 1 || kings[BLACK] != 1) return 0;
+  if ((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & 0xff000000000000ffull) return 0;
+
+  // Side to move.
+  if (*++p == '\0') return 0;
+  pos->side = *p == 'w' ? WHITE : BLACK;
+  if (*++p == '\0') return 0;
+  ++p;
+
+  // Castling: KQkq, or rook files (Chess960 / X-FEN).
+  if (*p == '\0') return 0;
+  for (; *p != ' '; ++p) {
+    const char c = *p;
+    if (c == '\0') return 0;
+    if (c == 'K') pos->castling_info |= CASTLE_WK;
+    if (c == 'Q') pos->castling_info |= CASTLE_WQ;
+    if (c == 'k') pos->castling_info |= CASTLE_BK;
+    if (c == 'q') pos->castling_info |= CASTLE_BQ;
+    const bool white_file = c >= 'A' && c <= 'H', black_file = c >= 'a' && c <= 'h';
+    if (white_file || black_file) {
+      version = 2;
+      const int side = white_file ? WHITE : BLACK;
+      const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
+      uint8_t* cs = pos->castle_squares[side];
+      if (rook > cs[KING_HOME]) {
+        cs[ROOK_SHORT] = uint8_t(rook);
+        pos->castling_info |= RIGHT_SHORT[side];
+      } else if (rook < cs[KING_HOME]) {
+        cs[ROOK_LONG] = uint8_t(rook);
+        pos->castling_info |= RIGHT_LONG[side];
+      }
+    }
+  }
+  ++p;
+
+  // En passant.
+  if (*p == '\0') return 0;
+  if (*p >= 'a' && *p <= 'h') {
+    if (p[1] == '\0') return 0;
+    if (p[1] >= '1' && p[1] <= '8') pos->ep_square = make_square(p[0] - 'a', p[1] - '1');
+    p += p[2] == '\0' ? 2 : 3;
+  } else {
+    p += p[1] == '\0' ? 1 : 2;
+  }
+
+  // Halfmove clock and move number.
+  if (*p == '\0') return 0;
+  for (const char* q = p; *q != ' '; ++q)
+    if (*q == '\0') return 0;
+  pos->halfmove_count = read_number(&p);
+  ++p;
+  if (*p == '\0') return 0;
+  pos->movenumber = read_number(&p);
+
+  pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
+  // The side that has just moved may not be left in check.
+  if (attackers_of(pos, pos->side, pos->king_square[pos->side ^ 1])) return 0;
+  pos->in_check = attackers_of(pos, pos->side ^ 1, pos->king_square[pos->side]) != 0;
+  if (!(pos->castling_info & CASTLE_WK)) pos->castle_squares[WHITE][ROOK_SHORT] = NO_SQUARE;
+  if (!(pos->castling_info & CASTLE_WQ)) pos->castle_squares[WHITE][ROOK_LONG] = NO_SQUARE;
+  if (!(pos->castling_info & CASTLE_BK)) pos->castle_squares[BLACK][ROOK_SHORT] = NO_SQUARE;
+  if (!(pos->castling_info & CASTLE_BQ)) pos->castle_squares[BLACK][ROOK_LONG] = NO_SQUARE;
+  drop_impossible_rights(pos);
+  if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) pos->ep_square = NO_SQUARE;
+
+  empty_history(pos);
+  pos->hash_key = hash_key_from_scratch(pos);
+  pos->pawn_key = pawn_key_from_scratch(pos);
+  for (int s = 0; s < 2; ++s) pos->posq[s] = posq_from_scratch(pos, s);
+
+  std::memcpy(out, pos, sizeof(Position));
+  *fen_version = version;
+  return 1;
+}
+
+void set_start_position(Position* pos) {
+  int32_t version = 0;
+  read_fen(pos, START_FEN, &version);
+}
+
+int write_fen(const Position* pos, char* out) {
+  char* p = out;
+  for (int rank = 7; rank >= 0; --rank) {
+    int run = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int sq = make_square(file, rank);
+      if (!pos->board[sq]) {
+        ++run;
+        continue;
+      }
+      if (run) *p++ = char('0' + run);
+      run = 0;
+      *p++ = PIECE_LETTERS[pos->board[sq] + 7 * colour_on(pos, sq)];
+    }
+    if (run) *p++ = char('0' + run);
+    if (rank) *p++ = '/';
+  }
+  *p++ = ' ';
+  *p++ = pos->side == WHITE ? 'w' : 'b';
+  *p++ = ' ';
+  if (!pos->castling_info) *p++ = '-';
+  if (pos->castling_info & CASTLE_WK) *p++ = 'K';
+  if (pos->castling_info & CASTLE_WQ) *p++ = 'Q';
+  if (pos->castling_info & CASTLE_BK) *p++ = 'k';
+  if (pos->castling_info & CASTLE_BQ) *p++ = 'q';
+  *p++ = ' ';
+  if (pos->ep_square == NO_SQUARE) {
+    *p++ = '-';
+  } else {
+    *p++ = char('a' + file_of(pos->ep_square));
+    *p++ = char('1' + rank_of(pos->ep_square));
+  }
+  p += std::snprintf(p, 24, " %d %d", pos->halfmove_count, pos->movenumber);
+  return int(p - out) + 1;
+}
+
+int position_is_ok(const Position* pos) {
+  for (int s = 0; s < 2; ++s) {
+    Bitboard all = 0;
+    for (int t = PAWN; t <= KING; ++t) {
+      if (pos->pieces[s][t] & all) return 0;
+      all |= pos->pieces[s][t];
+    }
+    if (all != pos->pieces[s][0]) return 0;
+    if (popcount(pos->pieces[s][KING]) != 1 || lowest_bit(pos->pieces[s][KING]) != pos->king_square[s]) return 0;
+    if (pos->material[s] != material_from_scratch(pos, s)) return 0;
+    if (pos->posq[s] != posq_from_scratch(pos, s)) return 0;
+  }
+  if (pos->pieces[WHITE][0] & pos->pieces[BLACK][0]) return 0;
+  if (pos->occupied != (pos->pieces[WHITE][0] | pos->pieces[BLACK][0])) return 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    const int type = pos->board[sq];
+    if (type > KING) return 0;
+    if (!type && (pos->occupied & bit(sq))) return 0;
+    if (type && !(pos->pieces[colour_on(pos, sq)][type] & bit(sq))) return 0;
+  }
+  if (pos->hash_key != hash_key_from_scratch(pos) || pos->pawn_key != pawn_key_from_scratch(pos)) return 0;
+  if (pos->in_check != (attackers_of(pos, pos->side ^ 1, pos->king_square[pos->side]) != 0)) return 0;
+  if (attackers_of(pos, pos->side, pos->king_square[pos->side ^ 1])) return 0;
+  if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) return 0;
+  for (int s = 0; s < 2; ++s)
+    for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing) {
+      const int right = wing == ROOK_SHORT ? RIGHT_SHORT[s] : RIGHT_LONG[s];
+      const int rook = pos->castle_squares[s][wing];
+      if ((pos->castling_info & right) &&
+          (rook >= 64 || !(pos->pieces[s][ROOK] & bit(rook)) || pos->castle_squares[s][KING_HOME] != pos->king_square[s]))
+        return 0;
+    }
+  return pos->ply >= 0 && pos->ply < HISTORY_SIZE;
+}
+
+void history_make_room(Position* pos) {
+  if (pos->ply < HISTORY_GAME_LIMIT) return;
+  std::memmove(pos->history, pos->history + pos->ply - HISTORY_KEEP, HISTORY_KEEP * sizeof(UndoEntry));
+  pos->ply = HISTORY_KEEP;
+}

@@ -1,0 +1,18 @@
+// Zobrist keys and the lagged random generator that fills them at start-up.
+#pragma once
+
+#include "board/types.h"
+
+extern uint64_t side_key;
+extern uint64_t ep_key;
+extern uint64_t castle_keys[16];
+extern uint64_t piece_keys[2][6][64];  // [side][type - 1][square]
+
+// Seeds from two tick readings and discards 300 draws.
+void seed_random(uint32_t tick1, uint32_t tick2);
+uint64_t random_u64();
+// Fills side, en-passant, castling and piece keys in that order of draws.
+void fill_keys();
+
+uint64_t hash_key_from_scratch(const Position* pos);
+uint64_t pawn_key_from_scratch(const Position* pos);

@@ -1,0 +1,237 @@
+// Fully legal generation: pins, king safety, castling paths and en passant are settled here,
+// so no move is ever made to test it.
+#include "board/movegen.h"
+
+#include "board/bitboard.h"
+#include "board/makemove.h"
+#include "board/query.h"
+
+namespace {
+
+constexpr int FORWARD[2] = {8, -8};
+constexpr Bitboard RANK_1 = 0xffull, RANK_8 = 0xffull << 56;
+constexpr Bitboard PROMOTION_RANK[2] = {RANK_8, RANK_1};
+constexpr Bitboard DOUBLE_STEP_RANK[2] = {0xffull << 24, 0xffull << 32};  // ranks 4 and 5
+// The only square a pinned pawn may capture on, by the direction of its pin.
+constexpr int PIN_CAPTURE_STEP[2][4] = {{1, 8, 7, 9}, {-1, -8, -7, -9}};
+
+inline void append(MoveList* list, Move m) { (list->end++)->move = m; }
+
+inline void append_promotions(MoveList* list, int from, int to, int captured) {
+  for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
+    append(list, build_move(from, to, captured, PAWN, promotion));
+}
+
+inline Bitboard empty_squares(const Position* pos) { return ~pos->occupied; }
+inline Bitboard enemies(const Position* pos) { return pos->pieces[pos->side ^ 1][0]; }
+
+// One move per target square, with the captured type read from the board.
+inline void append_targets(MoveList* list, int from, int piece, Bitboard targets) {
+  const Position* pos = list->position;
+  while (targets) {
+    const int to = pop_lowest(&targets);
+    append(list, build_move(from, to, pos->board[to], piece));
+  }
+}
+
+// Leapers: a pinned knight never moves.
+void gen_knights(MoveList* list, Bitboard target_mask) {
+  const Position* pos = list->position;
+  for (Bitboard knights = pos->pieces[pos->side][KNIGHT] & ~list->pinned; knights;) {
+    const int from = pop_lowest(&knights);
+    append_targets(list, from, KNIGHT, knight_attacks[from] & target_mask);
+  }
+}
+
+// Sliders: a pinned piece keeps only the direction of its pin, if it can move along it.
+void gen_sliders(MoveList* list, int piece, Bitboard target_mask) {
+  const Position* pos = list->position;
+  const int king = pos->king_square[pos->side];
+  for (Bitboard sliders = pos->pieces[pos->side][piece]; sliders;) {
+    const int from = pop_lowest(&sliders);
+    Bitboard targets;
+    if (!(list->pinned & bit(from))) {
+      targets = piece == BISHOP ? bishop_attacks(from, pos->occupied)
+              : piece == ROOK   ? rook_attacks(from, pos->occupied)
+                                : queen_attacks(from, pos->occupied);
+    } else {
+      const int d = line_dir[from][king];
+      const bool usable = piece == QUEEN || (piece == BISHOP ? d >= 2 : d < 2);
+      targets = usable ? line_attack(from, d, pos->occupied) : 0;
+    }
+    append_targets(list, from, piece, targets & target_mask);
+  }
+}
+
+// King steps to squares the opponent does not attack once the king has left its square.
+void gen_king_steps(MoveList* list, Bitboard target_mask) {
+  const Position* pos = list->position;
+  const int us = pos->side, king = pos->king_square[us];
+  const Bitboard occupied = pos->occupied ^ bit(king);
+  for (Bitboard targets = king_attacks[king] & target_mask; targets;) {
+    const int to = pop_lowest(&targets);
+    if (!attackers_with(pos, us ^ 1, to, occupied)) append(list, build_move(king, to, pos->board[to], KING));
+  }
+}
+
+void try_castle(MoveList* list, int wing) {
+  const Position* pos = list->position;
+  const int us = pos->side, them = us ^ 1;
+  const int king = pos->king_square[us], rook = pos->castle_squares[us][wing];
+  const int king_to = CASTLE_KING_TO[us][wing], rook_to = CASTLE_ROOK_TO[us][wing];
+  if ((segment_to(rook, rook_to) & ~bit(king)) & pos->occupied) return;
+  const Bitboard king_path = segment_to(king, king_to);
+  if ((king_path & ~bit(rook)) & pos->occupied) return;
+  // The king's path and its destination must be safe with king and rook lifted: in Chess960
+  // the rook may be what shields the destination, even when the king does not move.
+  const Bitboard occupied = pos->occupied & ~bit(king) & ~bit(rook);
+  for (Bitboard squares = king_path | bit(king_to); squares;)
+    if (attackers_with(pos, them, pop_lowest(&squares), occupied)) return;
+  append(list, us == WHITE ? (wing ? CASTLE_WQ : CASTLE_WK) : (wing ? CASTLE_BQ : CASTLE_BK));
+}
+
+}  // namespace
+
+void init_move_list(MoveList* list, Position* pos, ScoredMove* buffer) {
+  list->begin = list->end = list->cursor = buffer;
+  buffer->move = 0;
+  buffer->score = SKIP_SCORE;
+  list->count = list->picked = list->sort_limit = 0;
+  list->hash_move = 0;
+  list->pinned = 0;
+  list->position = pos;
+}
+
+void gen_pawn_captures(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side, king = pos->king_square[us];
+  const Bitboard ep = pos->ep_square != NO_SQUARE ? bit(pos->ep_square) : 0;
+  for (Bitboard pawns = pos->pieces[us][PAWN]; pawns;) {
+    const int from = pop_lowest(&pawns);
+    Bitboard targets = pawn_attacks[from][us] & enemies(pos);
+    if ((pawn_attacks[from][us] & ep) && ep_capture_is_legal(pos, from)) targets |= ep;
+    if (list->pinned & bit(from)) targets &= bit(from + PIN_CAPTURE_STEP[us][line_dir[from][king]]);
+    while (targets) {
+      const int to = pop_lowest(&targets);
+      if (bit(to) & PROMOTION_RANK[us]) append_promotions(list, from, to, pos->board[to]);
+      else append(list, build_move(from, to, pos->board[to], PAWN));
+    }
+  }
+}
+
+void gen_knight_captures(MoveList* list) { gen_knights(list, enemies(list->position)); }
+void gen_bishop_captures(MoveList* list) { gen_sliders(list, BISHOP, enemies(list->position)); }
+void gen_rook_captures(MoveList* list) { gen_sliders(list, ROOK, enemies(list->position)); }
+void gen_queen_captures(MoveList* list) { gen_sliders(list, QUEEN, enemies(list->position)); }
+void gen_king_captures(MoveList* list) { gen_king_steps(list, enemies(list->position)); }
+
+void gen_pawn_pushes(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side, king = pos->king_square[us], step = FORWARD[us];
+  for (Bitboard pawns = pos->pieces[us][PAWN]; pawns;) {
+    const int from = pop_lowest(&pawns), to = from + step;
+    if (pos->occupied & bit(to)) continue;
+    if ((list->pinned & bit(from)) && line_dir[from][king] != 1) continue;
+    if (bit(to) & PROMOTION_RANK[us]) {
+      append_promotions(list, from, to, EMPTY);
+      continue;
+    }
+    append(list, build_move(from, to, EMPTY, PAWN));
+    const int double_to = to + step;
+    if ((bit(double_to) & DOUBLE_STEP_RANK[us]) && !(pos->occupied & bit(double_to)))
+      append(list, build_move(from, double_to, EMPTY, PAWN) | (ep_capturers(pos, to) ? EP_FLAG : 0));
+  }
+}
+
+void gen_knight_quiets(MoveList* list) { gen_knights(list, empty_squares(list->position)); }
+void gen_bishop_quiets(MoveList* list) { gen_sliders(list, BISHOP, empty_squares(list->position)); }
+void gen_rook_quiets(MoveList* list) { gen_sliders(list, ROOK, empty_squares(list->position)); }
+void gen_queen_quiets(MoveList* list) { gen_sliders(list, QUEEN, empty_squares(list->position)); }
+
+void gen_castling_and_king_quiets(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side;
+  if (!pos->in_check && pos->king_square[us] == pos->castle_squares[us][KING_HOME]) {
+    if (pos->castling_info & (us == WHITE ? CASTLE_WK : CASTLE_BK)) try_castle(list, 0);
+    if (pos->castling_info & (us == WHITE ? CASTLE_WQ : CASTLE_BQ)) try_castle(list, 1);
+  }
+  gen_king_steps(list, empty_squares(pos));
+}
+
+void gen_captures(MoveList* list) {
+  gen_pawn_captures(list);
+  gen_knight_captures(list);
+  gen_bishop_captures(list);
+  gen_rook_captures(list);
+  gen_queen_captures(list);
+  gen_king_captures(list);
+}
+
+void gen_quiets(MoveList* list) {
+  gen_pawn_pushes(list);
+  gen_knight_quiets(list);
+  gen_bishop_quiets(list);
+  gen_rook_quiets(list);
+  gen_queen_quiets(list);
+  gen_castling_and_king_quiets(list);
+}
+
+void gen_evasions(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side, them = us ^ 1, king = pos->king_square[us], step = FORWARD[us];
+  const Bitboard* own = pos->pieces[us];
+  gen_king_captures(list);
+
+  const Bitboard checkers = attackers_of(pos, them, king);
+  if (checkers && !clear_lowest(checkers)) {
+    const int x = lowest_bit(checkers);
+    // Take the checker.
+    for (Bitboard movers = attackers_of(pos, us, x) & ~own[KING] & ~list->pinned; movers;) {
+      const int from = pop_lowest(&movers);
+      if (pos->board[from] == PAWN && (bit(x) & PROMOTION_RANK[us])) append_promotions(list, from, x, pos->board[x]);
+      else append(list, build_move(from, x, pos->board[x], pos->board[from]));
+    }
+    // Take the checking pawn en passant, when it has just made its double step.
+    const int ep = pos->ep_square;
+    if (ep != NO_SQUARE && pos->board[x] == PAWN && x == ep - step) {
+      for (Bitboard pawns = pawn_attacks[ep][them] & own[PAWN] & ~list->pinned; pawns;) {
+        const int from = pop_lowest(&pawns);
+        if (ep_capture_is_legal(pos, from)) append(list, build_move(from, ep, EMPTY, PAWN));
+      }
+    }
+    // Block the line between checker and king.
+    for (Bitboard blocks = squares_between(x, king); blocks;) {
+      const int b = pop_lowest(&blocks);
+      Bitboard movers = (bishop_attacks(b, pos->occupied) & (own[BISHOP] | own[QUEEN])) |
+                        (rook_attacks(b, pos->occupied) & (own[ROOK] | own[QUEEN])) |
+                        (knight_attacks[b] & own[KNIGHT]);
+      const int single = b - step, twice = b - 2 * step;
+      if (single >= 0 && single < 64) {
+        if (own[PAWN] & bit(single)) movers |= bit(single);
+        else if (!(pos->occupied & bit(single)) && (bit(b) & DOUBLE_STEP_RANK[us]) && (own[PAWN] & bit(twice)))
+          movers |= bit(twice);
+      }
+      for (movers &= ~list->pinned; movers;) {
+        const int from = pop_lowest(&movers);
+        if (pos->board[from] != PAWN) append(list, build_move(from, b, EMPTY, pos->board[from]));
+        else if (bit(b) & PROMOTION_RANK[us]) append_promotions(list, from, b, EMPTY);
+        else if (from == twice) append(list, build_move(from, b, EMPTY, PAWN) | (ep_capturers(pos, single) ? EP_FLAG : 0));
+        else append(list, build_move(from, b, EMPTY, PAWN));
+      }
+    }
+  }
+  gen_castling_and_king_quiets(list);
+}
+
+void gen_legal_moves(MoveList* list) {
+  Position* pos = list->position;
+  ScoredMove* start = list->end;
+  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+  if (pos->in_check) {
+    gen_evasions(list);
+  } else {
+    gen_captures(list);
+    gen_quiets(list);
+  }
+  list->count = list->sort_limit = int32_t(list->end - start);
+}

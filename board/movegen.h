@@ -1,0 +1,50 @@
+// Legal move generation: twelve per-piece generators, evasions, and the full legal list.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+constexpr int32_t SKIP_SCORE = INT32_MIN;
+
+struct ScoredMove {
+  Move move;
+  int32_t score;
+};
+
+struct MoveList {
+  ScoredMove* begin;
+  ScoredMove* end;
+  ScoredMove* cursor;
+  int32_t count;
+  int32_t picked;
+  int32_t sort_limit;
+  Move hash_move;
+  Bitboard pinned;
+  Position* position;
+};
+
+// Empty list starting at buffer; buffer needs room for every legal move plus one.
+void init_move_list(MoveList* list, Position* pos, ScoredMove* buffer);
+
+// Captures, in piece order; pinned must be set first.
+void gen_pawn_captures(MoveList* list);
+void gen_knight_captures(MoveList* list);
+void gen_bishop_captures(MoveList* list);
+void gen_rook_captures(MoveList* list);
+void gen_queen_captures(MoveList* list);
+void gen_king_captures(MoveList* list);
+// Non-captures, in piece order.
+void gen_pawn_pushes(MoveList* list);
+void gen_knight_quiets(MoveList* list);
+void gen_bishop_quiets(MoveList* list);
+void gen_rook_quiets(MoveList* list);
+void gen_queen_quiets(MoveList* list);
+void gen_castling_and_king_quiets(MoveList* list);
+
+void gen_captures(MoveList* list);
+void gen_quiets(MoveList* list);
+// All legal moves of a side in check.
+void gen_evasions(MoveList* list);
+// The complete legal list: computes pinned, then evasions or captures and quiets.
+void gen_legal_moves(MoveList* list);

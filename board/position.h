@@ -1,0 +1,23 @@
+// Setting up positions: the start position, FEN in and out, and the from-scratch validator.
+#pragma once
+
+#include "board/types.h"
+
+extern const char* const START_FEN;
+
+void set_start_position(Position* pos);
+// Reads standard FEN, X-FEN and Chess960 castling fields. On success returns 1 and, when the
+// castling field names rook files, sets *fen_version to Chess960 (2). On failure returns 0 and
+// leaves the position and *fen_version untouched.
+int read_fen(Position* pos, const char* text, int32_t* fen_version);
+// Writes the FEN of the position into out (room for 100 bytes); returns the length with NUL.
+int write_fen(const Position* pos, char* out);
+
+// Recomputes every derived field and compares; 1 when the position is consistent.
+int position_is_ok(const Position* pos);
+// Keeps the undo stack from overflowing on long games: drops all but the recent entries
+// that the draw tests can still reach. Call before making a game move.
+void history_make_room(Position* pos);
+
+constexpr int HISTORY_GAME_LIMIT = HISTORY_SIZE - 256;  // the rest is for the search line
+constexpr int HISTORY_KEEP = 128;                       // more than the fifty-move window

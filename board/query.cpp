@@ -1,0 +1,116 @@
+// Attackers, pins, en-passant legality and static exchange evaluation.
+#include "board/query.h"
+
+Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard occupied) {
+  const Bitboard* p = pos->pieces[colour];
+  return (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) |
+         (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN])) |
+         (pawn_attacks[sq][colour ^ 1] & p[PAWN]) | (knight_attacks[sq] & p[KNIGHT]) |
+         (king_attacks[sq] & p[KING]);
+}
+
+Bitboard pinned_pieces(const Position* pos, int colour, int king_sq) {
+  const Bitboard* them = pos->pieces[colour ^ 1];
+  // Opponent sliders that would see the king on an empty board.
+  Bitboard snipers = (rook_attacks(king_sq, 0) & (them[ROOK] | them[QUEEN])) |
+                     (bishop_attacks(king_sq, 0) & (them[BISHOP] | them[QUEEN]));
+  Bitboard pinned = 0;
+  while (snipers) {
+    const Bitboard between = between_squares[king_sq][pop_lowest(&snipers)] & pos->occupied;
+    if (between && !clear_lowest(between)) pinned |= between & pos->pieces[colour][0];
+  }
+  return pinned;
+}
+
+int is_pinned(const Position* pos, int colour, int sq) {
+  const int king = pos->king_square[colour];
+  const int d = line_dir[sq][king];
+  if (d == NO_LINE) return 0;
+  const Bitboard* them = pos->pieces[colour ^ 1];
+  const Bitboard sliders = them[QUEEN] | (d >= 2 ? them[BISHOP] : them[ROOK]);
+  return (line_attack(king, d, pos->occupied & ~bit(sq)) & sliders) != 0;
+}
+
+namespace {
+
+// Would the king of `colour` be attacked by a slider once the board holds `occupied`?
+// (An en-passant capture removes only pawns, which never slide.)
+bool king_exposed(const Position* pos, int colour, Bitboard occupied) {
+  const int king = pos->king_square[colour];
+  const Bitboard* them = pos->pieces[colour ^ 1];
+  return ((bishop_attacks(king, occupied) & (them[BISHOP] | them[QUEEN])) |
+          (rook_attacks(king, occupied) & (them[ROOK] | them[QUEEN]))) != 0;
+}
+
+}  // namespace
+
+// Exact test: play the capture on the occupancy and look for a slider that reaches the king.
+// This covers pins along any line, the rank emptied by both pawns and the diagonal that only
+// the captured pawn was blocking.
+int ep_capture_is_legal(const Position* pos, int from) {
+  const int us = pos->side, to = pos->ep_square;
+  const int victim = to + (us == WHITE ? -8 : 8);
+  const Bitboard occupied = (pos->occupied & ~bit(from) & ~bit(victim)) | bit(to);
+  return !king_exposed(pos, us, occupied);
+}
+
+int ep_capturers(const Position* pos, int passed) {
+  const int us = pos->side, them = us ^ 1;
+  const int origin = passed + (us == WHITE ? -8 : 8);
+  const int target = passed + (us == WHITE ? 8 : -8);
+  int count = 0;
+  for (Bitboard candidates = pawn_attacks[passed][us] & pos->pieces[them][PAWN]; candidates;) {
+    const int q = pop_lowest(&candidates);
+    // After the double step and the capture: origin, target and q empty, passed holds q's pawn.
+    const Bitboard occupied = (pos->occupied & ~bit(origin) & ~bit(q) & ~bit(target)) | bit(passed);
+    if (!king_exposed(pos, them, occupied)) ++count;
+  }
+  return count;
+}
+
+namespace {
+
+// X-ray attackers standing behind sq as seen from `to`, of both colours, by square number.
+Bitboard xrays_behind(const Position* pos, int to, int sq) {
+  const int d = line_dir[to][sq];
+  if (d == NO_LINE) return 0;
+  const Bitboard* w = pos->pieces[WHITE];
+  const Bitboard* b = pos->pieces[BLACK];
+  Bitboard found;
+  if (d < 2)
+    found = rook_attacks(sq, pos->occupied) & (w[ROOK] | w[QUEEN] | b[ROOK] | b[QUEEN]);
+  else
+    found = bishop_attacks(sq, pos->occupied) & (w[BISHOP] | w[QUEEN] | b[BISHOP] | b[QUEEN]);
+  const Bitboard below = bit(sq) - 1;
+  return to > sq ? found & below : found & ~below & ~bit(sq);
+}
+
+}  // namespace
+
+int see(const Position* pos, Move m) {
+  const int to = move_to(m), from = move_from(m);
+  int gain[32];
+  gain[0] = PIECE_VALUE[pos->board[to]];
+  Bitboard used = bit(from);
+  Bitboard attackers = (attackers_of(pos, WHITE, to) | attackers_of(pos, BLACK, to) |
+                        xrays_behind(pos, to, from)) & ~used;
+  int current = PIECE_VALUE[pos->board[from]];
+  int s = pos->side ^ 1, n = 1;
+  while (attackers && n < 32) {
+    const Bitboard mine = attackers & pos->pieces[s][0];
+    int q = -1;
+    for (int type = PAWN; type <= KING && q < 0; ++type)
+      if (mine & pos->pieces[s][type]) q = lowest_bit(mine & pos->pieces[s][type]);
+    if (q < 0) break;
+    used |= bit(q);
+    // The occupancy never changes, so a piece already used must not come back as an x-ray.
+    attackers = (attackers | xrays_behind(pos, to, q)) & ~used;
+    gain[n] = current - gain[n - 1];
+    current = PIECE_VALUE[pos->board[q]];
+    ++n;
+    s ^= 1;
+  }
+  for (int k = n - 1; k >= 1; --k)
+    if (-gain[k] < gain[k - 1]) gain[k - 1] = -gain[k];
+  return gain[0];
+}

@@ -1,0 +1,28 @@
+// Attack and pin queries and static exchange evaluation; none of them changes the position.
+#pragma once
+
+#include "board/bitboard.h"
+#include "board/types.h"
+
+// Pieces of `colour` attacking sq, for the given occupancy.
+Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard occupied);
+inline Bitboard attackers_of(const Position* pos, int colour, int sq) {
+  return attackers_with(pos, colour, sq, pos->occupied);
+}
+// Pieces of `colour` pinned to its king on king_sq.
+Bitboard pinned_pieces(const Position* pos, int colour, int king_sq);
+// 1 when lifting the piece on sq would expose the king of `colour` to a slider.
+int is_pinned(const Position* pos, int colour, int sq);
+// Opponent pawns that could legally take en passant after the side to move's pawn passes `passed`.
+int ep_capturers(const Position* pos, int passed);
+// 1 when the side to move's pawn on `from` may take en passant without exposing its own king.
+int ep_capture_is_legal(const Position* pos, int from);
+
+inline Bitboard squares_between(int a, int b) { return between_squares[a][b]; }
+// The squares after a up to and including b; empty when a == b or they share no line.
+inline Bitboard segment_to(int a, int b) {
+  return line_dir[a][b] == NO_LINE ? 0 : between_squares[a][b] | bit(b);
+}
+
+// Material balance of the exchange a capture starts on its target square.
+int see(const Position* pos, Move m);

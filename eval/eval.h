@@ -1,0 +1,37 @@
+// Static evaluation and its two caches: the evaluation cache and the pawn cache.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+struct Engine;
+
+struct EvalCacheEntry {
+  uint64_t key;  // 0 in an empty slot
+  int32_t score;  // from White's point of view
+};
+static_assert(sizeof(EvalCacheEntry) == 16);
+
+// Masks of one pawn structure; no scores.
+struct PawnEntry {
+  uint64_t key;
+  Bitboard open_files;
+  Bitboard half_open[2];
+  Bitboard passed[2];
+  Bitboard weak[2];
+};
+static_assert(sizeof(PawnEntry) == 64);
+
+// Score for the side to move; alpha and beta only decide the lazy exit.
+int evaluate(Engine* engine, int alpha, int beta);
+
+int eval_cache_allocate(Engine* engine, int megabytes);
+void eval_cache_clear(Engine* engine);
+void eval_cache_free(Engine* engine);
+void eval_cache_store(Engine* engine, int score);
+
+int pawn_cache_allocate(Engine* engine, int megabytes);
+void pawn_cache_clear(Engine* engine);
+void pawn_cache_free(Engine* engine);
+const PawnEntry* pawn_probe(Engine* engine);

@@ -1,0 +1,138 @@
+// Console diagnostics. Lines start with '#', which an xboard interface takes as comments.
+#include "protocol/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "eval/eval.h"
+#include "protocol/perft.h"
+#include "protocol/text.h"
+#include "startup/engine.h"
+
+namespace {
+
+const char* square_name(int sq) {
+  static constexpr char NAMES[65][3] = {
+      "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
+      "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
+      "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
+      "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8", "-"};
+  return NAMES[sq < 0 || sq > 64 ? 64 : sq];
+}
+
+// The position a person looks at: under xboard the game position, once that front end keeps one.
+Position* shown_position(Engine* engine) { return &engine->pos; }
+
+void print_rank_note(const Position* pos, int rank) {
+  switch (rank) {
+    case 7:
+      std::printf("  Move #%d (%s)", pos->movenumber, pos->side == WHITE ? "white" : "black");
+      break;
+    case 5:
+      std::printf("  En passant: %s", square_name(pos->ep_square));
+      break;
+    case 4: {
+      std::printf("  Castling  : ");
+      constexpr int RIGHTS[4] = {CASTLE_WK, CASTLE_WQ, CASTLE_BK, CASTLE_BQ};
+      for (int i = 0; i < 4; ++i) {
+        if (!(pos->castling_info & RIGHTS[i])) continue;
+        const uint8_t* cs = pos->castle_squares[i / 2];
+        std::printf("%s%s ", square_name(cs[KING_HOME]), square_name(cs[i % 2]));
+      }
+      break;
+    }
+    case 3:
+      std::printf("  HM Clock  : %d", pos->halfmove_count);
+      break;
+    case 2:
+      std::printf("  Kings     : %s %s", square_name(pos->king_square[WHITE]), square_name(pos->king_square[BLACK]));
+      break;
+    case 1:
+      std::printf("  Material  : %d : %d", pos->material[WHITE], pos->material[BLACK]);
+      break;
+    case 0:
+      std::printf("  PoSq      : %d : %d", pos->posq[WHITE], pos->posq[BLACK]);
+      break;
+    default:
+      break;
+  }
+}
+
+void print_position(const Position* pos) {
+  char fen[128];
+  write_fen(pos, fen);
+  std::printf("\n#   FEN: %s\n#\n#     *------------------------*\n", fen);
+  for (int rank = 7; rank >= 0; --rank) {
+    char cells[8 * 3 + 1];
+    for (int file = 0; file < 8; ++file) {
+      const int sq = make_square(file, rank);
+      char* cell = cells + 3 * file;
+      if (pos->board[sq]) {
+        const bool white = colour_on(pos, sq) == WHITE;
+        cell[0] = white ? '<' : '[';
+        cell[1] = PIECE_LETTERS[pos->board[sq] + (white ? 0 : 7)];
+        cell[2] = white ? '>' : ']';
+      } else {
+        const char c = (file + rank) % 2 ? ' ' : ':';
+        cell[0] = cell[1] = cell[2] = c;
+      }
+    }
+    cells[24] = '\0';
+    std::printf("#   %d |%s|", rank + 1, cells);
+    print_rank_note(pos, rank);
+    std::printf("\n");
+  }
+  std::printf("#     *------------------------*\n#       a  b  c  d  e  f  g  h \n\n");
+}
+
+void print_legal_moves(Engine* engine) {
+  MoveList list;
+  init_move_list(&list, &engine->pos, engine->state.move_stack);
+  gen_legal_moves(&list);
+  std::printf("# ------------\n# ");
+  for (ScoredMove* m = list.begin; m != list.end; ++m) {
+    char text[8];
+    format_move(text, m->move, &engine->pos, FEN_STANDARD);
+    std::printf("%s\n# ", text);
+  }
+  std::printf("------------\n");
+}
+
+void print_hash_entries(Engine* engine) {
+  const Position* pos = &engine->pos;
+  std::printf("# Transposition table:\n");
+  if (!engine->tt_table) return;
+  const TTBucket* bucket = &engine->tt_table[pos->hash_key & engine->tt_mask];
+  for (const TTEntry& e : bucket->entries) {
+    if (e.key != pos->hash_key) continue;
+    char text[8];
+    format_move(text, tt_move(e.data), pos, engine->fen_version);
+    std::printf("# Flag = %d Depth = %d Seq. = %d Value = %d Move = %s\n", tt_flag(e.data), tt_depth(e.data),
+                tt_seq_of(e.data), tt_value(e.data), text);
+  }
+}
+
+}  // namespace
+
+int console_command(Engine* engine, char** words, int count) {
+  if (!engine->idle || count < 1) return 0;
+  const char* word = words[0];
+  if (begins_with(word, "printposition")) {
+    print_position(shown_position(engine));
+  } else if (begins_with(word, "legalmove")) {
+    print_legal_moves(engine);
+  } else if (begins_with(word, "prin")) {
+    print_hash_entries(engine);
+  } else if (!std::strcmp(word, "perft")) {
+    Position copy = *shown_position(engine);  // perft must not disturb the position
+    perft_command(engine, &copy, count > 1 ? parse_int(words[1]) : 1);
+  } else if (!std::strcmp(word, "eval")) {
+    std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
+  } else {
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,285 @@
+// The UCI front end. Commands and option names are matched by their beginning, in table order.
+//
+// Command        may arrive during a search
+// isready        yes: answered at once
+// ponderhit      yes
+// stop           yes
+// setoption      ignored while searching
+// ucinewgame     ignored while searching
+// position ...   ignored while searching
+// go ...         no
+// debug          yes
+// quit           yes: ends at once
+// anything else  a console diagnostic, carried out only while idle
+#include "protocol/uci.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "protocol/console.h"
+#include "protocol/text.h"
+#include "search/search.h"
+#include "startup/engine.h"
+
+namespace {
+
+constexpr const char* VERSION = "0.9.2";
+constexpr int MAX_WORDS = 2048;
+constexpr int MAX_FEN_TEXT = 111;
+
+[[noreturn]] void quit(Engine* engine) {
+  free_tables(engine);
+  std::exit(0);
+}
+
+// The legal move that the text names, or NO_MOVE.
+Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
+  const Move m = parse_move(text, &engine->pos);
+  if (m == NO_MOVE) return NO_MOVE;
+  MoveList list;
+  init_move_list(&list, &engine->pos, buffer);
+  gen_legal_moves(&list);
+  for (const ScoredMove* s = list.begin; s != list.end; ++s)
+    if (s->move == m) return m;
+  return NO_MOVE;
+}
+
+// "fen": the next six words joined, each followed by one blank.
+int read_fen_words(Engine* engine, char** words, int count) {
+  if (count < 6) return 0;
+  char text[MAX_FEN_TEXT + 1];
+  size_t length = 0;
+  for (int i = 0; i < 6; ++i) {
+    const size_t n = std::strlen(words[i]);
+    if (length + n + 1 > MAX_FEN_TEXT) return 0;
+    std::memcpy(text + length, words[i], n);
+    length += n;
+    text[length++] = ' ';
+  }
+  text[length] = '\0';
+  return read_fen(&engine->pos, text, &engine->fen_version);
+}
+
+// "moves": each word is made at once; the first word that is not a legal move ends the list.
+void make_move_words(Engine* engine, char** words, int count) {
+  for (int i = 0; i < count; ++i) {
+    history_make_room(&engine->pos);
+    const Move m = legal_move_from_text(engine, words[i], engine->state.move_stack);
+    if (m == NO_MOVE) return;
+    make_move(&engine->pos, m);
+  }
+}
+
+// "searchmoves": the named legal moves become the root list, in the order given.
+void set_search_moves(Engine* engine, char** words, int count) {
+  MoveList* root = &engine->state.plies[0].moves;
+  ScoredMove* legal_buffer = engine->state.move_stack + MOVE_STACK_SIZE / 2;
+  init_move_list(root, &engine->pos, engine->state.move_stack);
+  for (int i = 0; i < count && root->end - root->begin < MOVE_STACK_SIZE / 4; ++i) {
+    const Move m = legal_move_from_text(engine, words[i], legal_buffer);
+    bool repeated = false;
+    for (const ScoredMove* s = root->begin; s != root->end; ++s) repeated |= s->move == m;
+    if (m == NO_MOVE || repeated) continue;
+    root->end->move = m;
+    root->end->score = 0;
+    ++root->end;
+  }
+  root->count = root->sort_limit = int32_t(root->end - root->begin);
+  engine->limits.searchmoves = 1;
+}
+
+enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
+
+// "setoption name <Name> value <V>": words[0] is the option name, words[2] the value.
+int set_option(Engine* engine, char** words, int count, int* used) {
+  *used = 1;
+  if (count < 1) return OPTION_FAILED;
+  const char* name = words[0];
+  const char* value = count >= 3 ? words[2] : nullptr;
+  auto table_option = [&](int table) {
+    *used = 3;
+    if (!value || parse_int(value) == 0) return OPTION_FAILED;
+    return resize_table(engine, table, parse_int(value)) ? OPTION_DONE : OPTION_FAILED;
+  };
+  if (begins_with(name, "Hash")) return table_option(TABLE_TT);
+  if (begins_with(name, "Eval_Cache_MB")) return table_option(TABLE_EVAL_CACHE);
+  if (begins_with(name, "Pawn_Info_Cache_MB")) return table_option(TABLE_PAWN_CACHE);
+  if (begins_with(name, "Clear_Hash")) {
+    clear_tables(engine);
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "Ponder")) return OPTION_DONE;
+  if (begins_with(name, "MultiPV")) {
+    *used = 3;
+    if (!value || parse_int(value) == 0) return OPTION_FAILED;
+    const int n = parse_int(value);
+    engine->multipv = n < 1 ? 1 : n > MAX_PV_LINES ? MAX_PV_LINES : n;
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "FEN_Version")) {
+    *used = 3;
+    if (!value) return OPTION_FAILED;
+    engine->fen_version = begins_with(value, "Standard") ? FEN_STANDARD
+                        : begins_with(value, "X-FEN")    ? FEN_XFEN
+                        : begins_with(value, "Chess960") ? FEN_CHESS960
+                                                         : FEN_ARENA;
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
+  if (begins_with(name, "UCI_Chess960")) return OPTION_DONE;
+  if (begins_with(name, "Info_Depth")) {
+    *used = 3;
+    if (!value) return OPTION_FAILED;
+    engine->info_depth = parse_int(value);
+    return OPTION_DONE;
+  }
+  return OPTION_FAILED;
+}
+
+// The limit a "go" word sets, or null.
+int32_t* limit_field(Engine* engine, const char* word) {
+  SearchLimits* l = &engine->limits;
+  if (begins_with(word, "movestogo")) return &l->movestogo;
+  if (begins_with(word, "wtime")) return &l->wtime;
+  if (begins_with(word, "btime")) return &l->btime;
+  if (begins_with(word, "winc")) return &l->winc;
+  if (begins_with(word, "binc")) return &l->binc;
+  if (begins_with(word, "depth")) return &l->depth;
+  if (begins_with(word, "nodes")) return &l->nodes;
+  if (begins_with(word, "mate")) return &l->mate;
+  if (begins_with(word, "movetime")) return &l->movetime;
+  return nullptr;
+}
+
+}  // namespace
+
+void uci_print_identification() {
+  std::printf("id name Mavo %s\n", VERSION);
+  std::printf("id author Pendrel\n");
+  std::printf("option name %s type spin default 128 min 1 max 8192\n", "Hash");
+  std::printf("option name %s type spin default 3 min 1 max 8192\n", "Eval_Cache_MB");
+  std::printf("option name %s type spin default 1 min 1 max 8192\n", "Pawn_Info_Cache_MB");
+  std::printf("option name %s type button\n", "Clear_Hash");
+  std::printf("option name %s type check default true\n", "Ponder");
+  std::printf("option name %s type spin default 1 min 1 max 10\n", "MultiPV");
+  std::printf("option name %s type combo ", "FEN_Version");
+  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
+  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
+  std::printf("option name %s type check default false\n", "UCI_Chess960");
+  std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", 64);
+  std::printf("uciok\n");
+}
+
+int uci_handle_line(Engine* engine) {
+  char* words[MAX_WORDS];
+  const int count = split_words(engine->line_buffer, words, MAX_WORDS);
+  const bool searching = !engine->idle;
+
+  for (int i = 0; i < count; ++i) {
+    const char* w = words[i];
+    char** rest = words + i + 1;
+    const int left = count - i - 1;
+    if (begins_with(w, "isready")) {
+      std::printf("readyok\n");
+      return 1;
+    }
+    if (begins_with(w, "ponderhit")) {
+      engine->pondering = 0;
+      return 1;
+    }
+    if (begins_with(w, "stop")) {
+      engine->idle = 1;
+      return 1;
+    }
+    if (begins_with(w, "setoption")) {
+      if (searching) return 0;  // a table must not change under a running search
+      // "name" is skipped, then the option's own words.
+      int used = 0;
+      if (left < 2 || !set_option(engine, rest + 1, left - 1, &used)) return 0;
+      i += 1 + used;
+      continue;
+    }
+    if (begins_with(w, "ucinewgame")) {
+      if (searching) return 0;
+      clear_tables(engine);
+      clear_search(engine);
+      return 1;
+    }
+    if (begins_with(w, "position")) {
+      if (searching) return 0;
+      continue;
+    }
+    if (begins_with(w, "startpos")) {
+      if (searching) return 0;
+      set_start_position(&engine->pos);
+      continue;
+    }
+    if (begins_with(w, "fen")) {
+      if (searching || !read_fen_words(engine, rest, left)) return 0;
+      i += 6;
+      continue;
+    }
+    if (!begins_with(w, "movestogo") && begins_with(w, "moves")) {
+      if (!searching) make_move_words(engine, rest, left);
+      return 1;
+    }
+    if (begins_with(w, "go")) {
+      engine->idle = 0;
+      continue;
+    }
+    if (begins_with(w, "ponder")) {
+      engine->pondering = 1;
+      continue;
+    }
+    if (int32_t* field = limit_field(engine, w)) {
+      if (left < 1) return 0;
+      *field = parse_int(rest[0]);
+      if (field == &engine->limits.depth && *field > MAX_PLY) *field = MAX_PLY;
+      ++i;
+      continue;
+    }
+    if (begins_with(w, "infinite")) {
+      engine->limits.infinite = 1;
+      continue;
+    }
+    if (begins_with(w, "searchmoves")) {
+      if (!searching) set_search_moves(engine, rest, left);
+      return 1;
+    }
+    if (begins_with(w, "debug")) {
+      engine->debug_output = left >= 1 && begins_with(rest[0], "on");
+      if (left >= 1) ++i;
+      continue;
+    }
+    if (begins_with(w, "register")) continue;
+    if (begins_with(w, "quit")) quit(engine);
+    console_command(engine, words + i, count - i);
+    return 1;
+  }
+  return 1;
+}
+
+void uci_loop() {
+  static Engine engine;  // large, and lives for the whole run
+  uci_print_identification();
+  engine_reset(&engine);
+  allocate_tables(&engine);
+  engine.protocol = PROTOCOL_UCI;
+
+  for (;;) {
+    // Longer lines arrive in pieces, each taken as a line.
+    if (!std::fgets(engine.line_buffer, 4095, stdin)) quit(&engine);
+    size_t n = std::strlen(engine.line_buffer);
+    if (n && engine.line_buffer[n - 1] == '\n') engine.line_buffer[--n] = '\0';
+    if (n && engine.line_buffer[n - 1] == '\r') engine.line_buffer[--n] = '\0';
+    uci_handle_line(&engine);
+    if (engine.idle) continue;
+    if (!search_root(&engine)) std::printf("info string Error: No legal moves\n");
+    clear_search(&engine);
+  }
+}

@@ -1,0 +1,48 @@
+// The transposition table: 64-byte buckets of four 16-byte entries, and the size rule that
+// all three hash tables share.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+struct Engine;
+
+// Data word: flag 0-2, depth 3-9, seq 10-13, move 14-45, value + 32767 in 46-63.
+struct TTEntry {
+  uint64_t key;  // 0 in a cleared entry
+  uint64_t data;
+};
+static_assert(sizeof(TTEntry) == 16);
+
+struct alignas(64) TTBucket {
+  TTEntry entries[4];
+};
+static_assert(sizeof(TTBucket) == 64);
+
+enum TTFlag : int { TT_EMPTY = 0, TT_EXACT = 1, TT_UPPER = 2, TT_LOWER = 4 };
+// tt_probe result beyond the flags: no cut, but the null move is not worth trying.
+constexpr int TT_AVOID_NULL = 8;
+
+constexpr int MATE_SCORE = 30000;
+constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
+
+constexpr int tt_flag(uint64_t data) { return int(data & 7); }
+constexpr int tt_depth(uint64_t data) { return int((data >> 3) & 127); }
+constexpr int tt_seq_of(uint64_t data) { return int((data >> 10) & 15); }
+constexpr Move tt_move(uint64_t data) { return Move((data >> 14) & 0xffffffffu); }
+constexpr int tt_value(uint64_t data) { return int(data >> 46) - 32767; }
+
+// Smallest power of two >= megabytes * 2^20 / entry_size, and at least 1.
+uint64_t table_entries(uint64_t megabytes, uint64_t entry_size);
+
+int tt_allocate(Engine* engine, int megabytes);
+void tt_free(Engine* engine);
+void tt_clear(Engine* engine);
+// 0 none, 1 exact (score in *alpha), 2 upper cut, 4 lower cut, 8 avoid null move.
+// Sets hash_move of the ply's move list.
+int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta);
+Move tt_probe_move(const Engine* engine);
+void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move);
+// Used entries in thousandths.
+double tt_hashfull(const Engine* engine);

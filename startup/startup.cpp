@@ -1,0 +1,41 @@
+// Start-up order: random seed, attack tables, keys, then the protocol chosen by line one.
+#include "startup/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "platform/platform.h"
+#include "protocol/uci.h"
+
+int gui_mode = 1;
+
+void init_tables(uint32_t tick1, uint32_t tick2) {
+  seed_random(tick1, tick2);
+  init_attack_tables();
+  fill_keys();
+}
+
+int run_engine() {
+  const uint32_t tick1 = tick_count();
+  init_tables(tick1, tick_count());
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  // At most nine characters; the rest of a longer line is the front end's first line.
+  char first[10] = {0};
+  if (!std::fgets(first, sizeof first, stdin)) return 0;
+  struct Choice {
+    const char* word;
+    int gui;
+    int protocol;
+  };
+  static constexpr Choice CHOICES[] = {{"uci", 1, 1}, {"xboard", 1, 2}, {"cuci", 0, 1}, {"cxboard", 0, 2}};
+  for (const Choice& c : CHOICES) {
+    if (std::strncmp(first, c.word, std::strlen(c.word)) != 0) continue;
+    gui_mode = c.gui;
+    if (c.protocol == 1) uci_loop();
+    return 0;  // xboard is not spoken yet
+  }
+  return 0;
+}
