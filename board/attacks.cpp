@@ -7,6 +7,8 @@ Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
 Bitboard pawn_attacks[64][2];
 Bitboard between_squares[64][64];
+Bitboard rook_rays[64];
+Bitboard bishop_rays[64];
 
 namespace {
 
@@ -80,6 +82,10 @@ void build_between_squares() {
       between_squares[a][b] =
           d == NO_LINE ? 0 : line_attack(a, d, bit(b)) & line_attack(b, d, bit(a));
     }
+  for (int sq = 0; sq < 64; ++sq) {
+    rook_rays[sq] = rook_attacks(sq, 0);
+    bishop_rays[sq] = bishop_attacks(sq, 0);
+  }
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
 extern Bitboard pawn_attacks[64][2];
 extern Bitboard between_squares[64][64];
+// Rook and bishop moves on an empty board.
+extern Bitboard rook_rays[64];
+extern Bitboard bishop_rays[64];
 
 // Squares reached from sq along direction d, up to and including the first occupied square.
 inline Bitboard line_attack(int sq, int d, Bitboard occupied) {

@@ -135,7 +135,7 @@ void make_move(Position* pos, Move m) {
   pos->side = o;
   pos->hash_key = key ^ side_key ^ castle_keys[pos->castling_info];
   pos->pawn_key = pawn_key;
-  pos->in_check = attackers_of(pos, s, pos->king_square[o]) != 0;
+  pos->in_check = is_attacked(pos, s, pos->king_square[o], pos->occupied);
 }
 
 void unmake_move(Position* pos) {

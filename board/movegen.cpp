@@ -15,6 +15,12 @@ constexpr Bitboard DOUBLE_STEP_RANK[2] = {0xffull << 24, 0xffull << 32};  // ran
 // The only square a pinned pawn may capture on, by the direction of its pin.
 constexpr int PIN_CAPTURE_STEP[2][4] = {{1, 8, 7, 9}, {-1, -8, -7, -9}};
 
+// Squares attacked by pawns of `colour` standing on b.
+inline Bitboard pawn_attack_set(Bitboard b, int colour) {
+  constexpr Bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+  return colour == WHITE ? ((b & ~FILE_A) << 7) | ((b & ~FILE_H) << 9) : ((b & ~FILE_A) >> 9) | ((b & ~FILE_H) >> 7);
+}
+
 inline void append(MoveList* list, Move m) { (list->end++)->move = m; }
 
 inline void append_promotions(MoveList* list, int from, int to, int captured) {
@@ -25,29 +31,30 @@ inline void append_promotions(MoveList* list, int from, int to, int captured) {
 inline Bitboard empty_squares(const Position* pos) { return ~pos->occupied; }
 inline Bitboard enemies(const Position* pos) { return pos->pieces[pos->side ^ 1][0]; }
 
-// One move per target square, with the captured type read from the board.
-inline void append_targets(MoveList* list, int from, int piece, Bitboard targets) {
-  const Position* pos = list->position;
-  while (targets) {
-    const int to = pop_lowest(&targets);
-    append(list, build_move(from, to, pos->board[to], piece));
-  }
-}
+// Where each piece of one kind may go, before the captures and quiets are told apart.
+struct PieceTargets {
+  int count;
+  int from[10];
+  Bitboard targets[10];
+};
 
 // Leapers: a pinned knight never moves.
-void gen_knights(MoveList* list, Bitboard target_mask) {
+void knight_targets(const MoveList* list, PieceTargets* out) {
   const Position* pos = list->position;
-  for (Bitboard knights = pos->pieces[pos->side][KNIGHT] & ~list->pinned; knights;) {
+  out->count = 0;
+  for (Bitboard knights = pos->pieces[pos->side][KNIGHT] & ~list->pinned; knights; ++out->count) {
     const int from = pop_lowest(&knights);
-    append_targets(list, from, KNIGHT, knight_attacks[from] & target_mask);
+    out->from[out->count] = from;
+    out->targets[out->count] = knight_attacks[from];
   }
 }
 
 // Sliders: a pinned piece keeps only the direction of its pin, if it can move along it.
-void gen_sliders(MoveList* list, int piece, Bitboard target_mask) {
+void slider_targets(const MoveList* list, int piece, PieceTargets* out) {
   const Position* pos = list->position;
   const int king = pos->king_square[pos->side];
-  for (Bitboard sliders = pos->pieces[pos->side][piece]; sliders;) {
+  out->count = 0;
+  for (Bitboard sliders = pos->pieces[pos->side][piece]; sliders; ++out->count) {
     const int from = pop_lowest(&sliders);
     Bitboard targets;
     if (!(list->pinned & bit(from))) {
@@ -59,8 +66,35 @@ void gen_sliders(MoveList* list, int piece, Bitboard target_mask) {
       const bool usable = piece == QUEEN || (piece == BISHOP ? d >= 2 : d < 2);
       targets = usable ? line_attack(from, d, pos->occupied) : 0;
     }
-    append_targets(list, from, piece, targets & target_mask);
+    out->from[out->count] = from;
+    out->targets[out->count] = targets;
   }
+}
+
+// Captures read the victim from the board; quiets land on empty squares.
+void append_captures(MoveList* list, int piece, const PieceTargets* t) {
+  const Position* pos = list->position;
+  const Bitboard mask = enemies(pos);
+  for (int i = 0; i < t->count; ++i)
+    for (Bitboard targets = t->targets[i] & mask; targets;) {
+      const int to = pop_lowest(&targets);
+      append(list, build_move(t->from[i], to, pos->board[to], piece));
+    }
+}
+
+void append_quiets(MoveList* list, int piece, const PieceTargets* t) {
+  const Bitboard mask = empty_squares(list->position);
+  for (int i = 0; i < t->count; ++i)
+    for (Bitboard targets = t->targets[i] & mask; targets;)
+      append(list, build_move(t->from[i], pop_lowest(&targets), EMPTY, piece));
+}
+
+void gen_piece_moves(MoveList* list, int piece, bool captures) {
+  PieceTargets t;
+  if (piece == KNIGHT) knight_targets(list, &t);
+  else slider_targets(list, piece, &t);
+  if (captures) append_captures(list, piece, &t);
+  else append_quiets(list, piece, &t);
 }
 
 // King steps to squares the opponent does not attack once the king has left its square.
@@ -70,7 +104,7 @@ void gen_king_steps(MoveList* list, Bitboard target_mask) {
   const Bitboard occupied = pos->occupied ^ bit(king);
   for (Bitboard targets = king_attacks[king] & target_mask; targets;) {
     const int to = pop_lowest(&targets);
-    if (!attackers_with(pos, us ^ 1, to, occupied)) append(list, build_move(king, to, pos->board[to], KING));
+    if (!is_attacked(pos, us ^ 1, to, occupied)) append(list, build_move(king, to, pos->board[to], KING));
   }
 }
 
@@ -79,14 +113,14 @@ void try_castle(MoveList* list, int wing) {
   const int us = pos->side, them = us ^ 1;
   const int king = pos->king_square[us], rook = pos->castle_squares[us][wing];
   const int king_to = CASTLE_KING_TO[us][wing], rook_to = CASTLE_ROOK_TO[us][wing];
-  if ((segment_to(rook, rook_to) & ~bit(king)) & pos->occupied) return;
+  // Rook path and king path must be empty but for the castling king and rook themselves.
   const Bitboard king_path = segment_to(king, king_to);
-  if ((king_path & ~bit(rook)) & pos->occupied) return;
+  if ((segment_to(rook, rook_to) | king_path) & ~bit(king) & ~bit(rook) & pos->occupied) return;
   // The king's path and its destination must be safe with king and rook lifted: in Chess960
   // the rook may be what shields the destination, even when the king does not move.
   const Bitboard occupied = pos->occupied & ~bit(king) & ~bit(rook);
   for (Bitboard squares = king_path | bit(king_to); squares;)
-    if (attackers_with(pos, them, pop_lowest(&squares), occupied)) return;
+    if (is_attacked(pos, them, pop_lowest(&squares), occupied)) return;
   append(list, us == WHITE ? (wing ? CASTLE_WQ : CASTLE_WK) : (wing ? CASTLE_BQ : CASTLE_BK));
 }
 
@@ -106,7 +140,8 @@ void gen_pawn_captures(MoveList* list) {
   const Position* pos = list->position;
   const int us = pos->side, king = pos->king_square[us];
   const Bitboard ep = pos->ep_square != NO_SQUARE ? bit(pos->ep_square) : 0;
-  for (Bitboard pawns = pos->pieces[us][PAWN]; pawns;) {
+  // Only pawns that attack an enemy or the en-passant square need a look.
+  for (Bitboard pawns = pos->pieces[us][PAWN] & pawn_attack_set(enemies(pos) | ep, us ^ 1); pawns;) {
     const int from = pop_lowest(&pawns);
     Bitboard targets = pawn_attacks[from][us] & enemies(pos);
     if ((pawn_attacks[from][us] & ep) && ep_capture_is_legal(pos, from)) targets |= ep;
@@ -119,34 +154,58 @@ void gen_pawn_captures(MoveList* list) {
   }
 }
 
-void gen_knight_captures(MoveList* list) { gen_knights(list, enemies(list->position)); }
-void gen_bishop_captures(MoveList* list) { gen_sliders(list, BISHOP, enemies(list->position)); }
-void gen_rook_captures(MoveList* list) { gen_sliders(list, ROOK, enemies(list->position)); }
-void gen_queen_captures(MoveList* list) { gen_sliders(list, QUEEN, enemies(list->position)); }
+void gen_knight_captures(MoveList* list) { gen_piece_moves(list, KNIGHT, true); }
+void gen_bishop_captures(MoveList* list) { gen_piece_moves(list, BISHOP, true); }
+void gen_rook_captures(MoveList* list) { gen_piece_moves(list, ROOK, true); }
+void gen_queen_captures(MoveList* list) { gen_piece_moves(list, QUEEN, true); }
 void gen_king_captures(MoveList* list) { gen_king_steps(list, enemies(list->position)); }
 
 void gen_pawn_pushes(MoveList* list) {
   const Position* pos = list->position;
   const int us = pos->side, king = pos->king_square[us], step = FORWARD[us];
-  for (Bitboard pawns = pos->pieces[us][PAWN]; pawns;) {
-    const int from = pop_lowest(&pawns), to = from + step;
-    if (pos->occupied & bit(to)) continue;
-    if ((list->pinned & bit(from)) && line_dir[from][king] != 1) continue;
-    if (bit(to) & PROMOTION_RANK[us]) {
-      append_promotions(list, from, to, EMPTY);
-      continue;
+  const Bitboard empty = empty_squares(pos);
+  Bitboard pawns = pos->pieces[us][PAWN] & (us == WHITE ? empty >> 8 : empty << 8);
+  // A pinned pawn may push only along a file pin.
+  for (Bitboard pinned = pawns & list->pinned; pinned;) {
+    const int from = pop_lowest(&pinned);
+    if (line_dir[from][king] != 1) pawns &= ~bit(from);
+  }
+  const Bitboard doubles = pawns & (us == WHITE ? (empty >> 16) & (RANK_1 << 8) : (empty << 16) & (RANK_8 >> 8));
+  // Double steps that land beside an enemy pawn are the only ones that may allow en passant.
+  const Bitboard their_pawns = pos->pieces[us ^ 1][PAWN];
+  constexpr Bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+  const Bitboard beside = ((their_pawns & ~FILE_A) >> 1) | ((their_pawns & ~FILE_H) << 1);
+  const Bitboard promoting = pawns & (us == WHITE ? RANK_8 >> 8 : RANK_1 << 8);
+
+  auto push = [&](Bitboard origins) {
+    while (origins) {
+      const int from = pop_lowest(&origins), to = from + step;
+      append(list, build_move(from, to, EMPTY, PAWN));
+      if (!(doubles & bit(from))) continue;
+      const Move m = build_move(from, to + step, EMPTY, PAWN);
+      append(list, (beside & bit(to + step)) && ep_capturers(pos, to) ? m | EP_FLAG : m);
     }
-    append(list, build_move(from, to, EMPTY, PAWN));
-    const int double_to = to + step;
-    if ((bit(double_to) & DOUBLE_STEP_RANK[us]) && !(pos->occupied & bit(double_to)))
-      append(list, build_move(from, double_to, EMPTY, PAWN) | (ep_capturers(pos, to) ? EP_FLAG : 0));
+  };
+  auto promote = [&](Bitboard origins) {
+    while (origins) {
+      const int from = pop_lowest(&origins);
+      append_promotions(list, from, from + step, EMPTY);
+    }
+  };
+  // Origins in ascending order: White promotes from its highest rank, Black from its lowest.
+  if (us == WHITE) {
+    push(pawns & ~promoting);
+    promote(promoting);
+  } else {
+    promote(promoting);
+    push(pawns & ~promoting);
   }
 }
 
-void gen_knight_quiets(MoveList* list) { gen_knights(list, empty_squares(list->position)); }
-void gen_bishop_quiets(MoveList* list) { gen_sliders(list, BISHOP, empty_squares(list->position)); }
-void gen_rook_quiets(MoveList* list) { gen_sliders(list, ROOK, empty_squares(list->position)); }
-void gen_queen_quiets(MoveList* list) { gen_sliders(list, QUEEN, empty_squares(list->position)); }
+void gen_knight_quiets(MoveList* list) { gen_piece_moves(list, KNIGHT, false); }
+void gen_bishop_quiets(MoveList* list) { gen_piece_moves(list, BISHOP, false); }
+void gen_rook_quiets(MoveList* list) { gen_piece_moves(list, ROOK, false); }
+void gen_queen_quiets(MoveList* list) { gen_piece_moves(list, QUEEN, false); }
 
 void gen_castling_and_king_quiets(MoveList* list) {
   const Position* pos = list->position;
@@ -230,8 +289,16 @@ void gen_legal_moves(MoveList* list) {
   if (pos->in_check) {
     gen_evasions(list);
   } else {
-    gen_captures(list);
-    gen_quiets(list);
+    // The same order as gen_captures then gen_quiets, with each piece's targets found once.
+    PieceTargets targets[4];
+    knight_targets(list, &targets[0]);
+    for (int piece = BISHOP; piece <= QUEEN; ++piece) slider_targets(list, piece, &targets[piece - KNIGHT]);
+    gen_pawn_captures(list);
+    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_captures(list, piece, &targets[piece - KNIGHT]);
+    gen_king_captures(list);
+    gen_pawn_pushes(list);
+    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_quiets(list, piece, &targets[piece - KNIGHT]);
+    gen_castling_and_king_quiets(list);
   }
   list->count = list->sort_limit = int32_t(list->end - start);
 }

@@ -1,19 +1,10 @@
 // Attackers, pins, en-passant legality and static exchange evaluation.
 #include "board/query.h"
 
-Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard occupied) {
-  const Bitboard* p = pos->pieces[colour];
-  return (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) |
-         (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN])) |
-         (pawn_attacks[sq][colour ^ 1] & p[PAWN]) | (knight_attacks[sq] & p[KNIGHT]) |
-         (king_attacks[sq] & p[KING]);
-}
-
 Bitboard pinned_pieces(const Position* pos, int colour, int king_sq) {
   const Bitboard* them = pos->pieces[colour ^ 1];
   // Opponent sliders that would see the king on an empty board.
-  Bitboard snipers = (rook_attacks(king_sq, 0) & (them[ROOK] | them[QUEEN])) |
-                     (bishop_attacks(king_sq, 0) & (them[BISHOP] | them[QUEEN]));
+  Bitboard snipers = (rook_rays[king_sq] & (them[ROOK] | them[QUEEN])) | (bishop_rays[king_sq] & (them[BISHOP] | them[QUEEN]));
   Bitboard pinned = 0;
   while (snipers) {
     const Bitboard between = between_squares[king_sq][pop_lowest(&snipers)] & pos->occupied;

@@ -5,7 +5,17 @@
 #include "board/types.h"
 
 // Pieces of `colour` attacking sq, for the given occupancy.
-Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard occupied);
+inline Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard occupied) {
+  const Bitboard* p = pos->pieces[colour];
+  return (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) | (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN])) |
+         (pawn_attacks[sq][colour ^ 1] & p[PAWN]) | (knight_attacks[sq] & p[KNIGHT]) | (king_attacks[sq] & p[KING]);
+}
+// Whether any piece of `colour` attacks sq; cheapest tests first.
+inline bool is_attacked(const Position* pos, int colour, int sq, Bitboard occupied) {
+  const Bitboard* p = pos->pieces[colour];
+  return (pawn_attacks[sq][colour ^ 1] & p[PAWN]) || (knight_attacks[sq] & p[KNIGHT]) || (king_attacks[sq] & p[KING]) ||
+         (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) || (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN]));
+}
 inline Bitboard attackers_of(const Position* pos, int colour, int sq) {
   return attackers_with(pos, colour, sq, pos->occupied);
 }
