@@ -1,11 +1,147 @@
-// placeholder, replaced by the transposition table work
+// The transposition table: four-entry buckets indexed by the low bits of the position key.
 #include "search/tt.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "startup/engine.h"
-uint64_t table_entries(uint64_t, uint64_t) { return 1; }
-int tt_allocate(Engine*, int) { return 1; }
-void tt_free(Engine*) {}
-void tt_clear(Engine*) {}
-int tt_probe(Engine*, int, int, int*, int) { return 0; }
-Move tt_probe_move(const Engine*) { return 0; }
-void tt_store(Engine*, int, int, int, int, Move) {}
-double tt_hashfull(const Engine*) { return 0; }
+
+namespace {
+
+// Mate scores are kept relative to the node that stores them, so they stay true at any ply.
+int to_table(int value, int ply) {
+  if (value > MATE_BOUND) return value + (ply - 1);
+  if (value < -MATE_BOUND) return value - (ply - 1);
+  return value;
+}
+
+int from_table(int value, int ply) {
+  if (value > MATE_BOUND) return value - (ply - 1);
+  if (value < -MATE_BOUND) return value + (ply - 1);
+  return value;
+}
+
+// The entry of the current position, or null; an empty slot with key 0 matches key 0 too.
+const TTEntry* find_entry(const Engine* engine) {
+  if (!engine->tt_table) return nullptr;
+  const uint64_t key = engine->pos.hash_key;
+  for (const TTEntry& e : engine->tt_table[key & engine->tt_mask].entries)
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t table_entries(uint64_t megabytes, uint64_t entry_size) {
+  const uint64_t bytes = megabytes << 20;
+  return std::bit_ceil((bytes + entry_size - 1) / entry_size);  // bit_ceil(0) is 1
+}
+
+int tt_allocate(Engine* engine, int megabytes) {
+  tt_free(engine);
+  engine->tt_size_mb = megabytes;
+  const uint64_t buckets = table_entries(megabytes > 0 ? uint64_t(megabytes) : 0, sizeof(TTBucket));
+  // The count must fit the 32-bit handle and the byte size the address space (32-bit builds).
+  if (buckets > (uint64_t(1) << 31) || buckets > SIZE_MAX / sizeof(TTBucket)) {
+    engine->tt_bucket_count = engine->tt_mask = 0;
+    return 0;
+  }
+  engine->tt_bucket_count = uint32_t(buckets);
+  engine->tt_mask = uint32_t(buckets - 1);
+  void* memory = std::aligned_alloc(alignof(TTBucket), size_t(buckets) * sizeof(TTBucket));
+  if (!memory) return 0;
+  engine->tt_table = static_cast<TTBucket*>(memory);
+  tt_clear(engine);
+  return 1;
+}
+
+void tt_free(Engine* engine) {
+  std::free(engine->tt_table);
+  engine->tt_table = nullptr;
+  engine->tt_used = 0;  // a released table holds nothing
+}
+
+void tt_clear(Engine* engine) {
+  if (!engine->tt_table) return;
+  std::memset(static_cast<void*>(engine->tt_table), 0, size_t(engine->tt_bucket_count) * sizeof(TTBucket));
+  engine->tt_used = 0;
+}
+
+int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
+  MoveList* list = &engine->state.plies[ply].moves;
+  list->hash_move = 0;
+  const TTEntry* e = find_entry(engine);
+  if (!e) return 0;
+  const uint64_t data = e->data;
+  list->hash_move = tt_move(data);
+  const int flag = tt_flag(data);
+  if (flag == TT_EMPTY) return 0;
+  int v = tt_value(data);
+  // A shallow-enough fail-low that stays below beta says a null move would not cut either.
+  const int hint = flag == TT_UPPER && tt_depth(data) - 3 <= depth && v < beta ? TT_AVOID_NULL : 0;
+  if (tt_depth(data) < depth) return hint;
+  v = from_table(v, ply);
+  switch (flag) {
+    case TT_EXACT:
+      *alpha = v;
+      return TT_EXACT;
+    case TT_UPPER:
+      return v <= *alpha ? TT_UPPER : hint;
+    case TT_LOWER:
+      return v >= beta ? TT_LOWER : hint;
+    default:
+      return hint;
+  }
+}
+
+Move tt_probe_move(const Engine* engine) {
+  const TTEntry* e = find_entry(engine);
+  return e ? tt_move(e->data) : 0;
+}
+
+void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
+  if (!engine->tt_table) return;
+  const uint64_t key = engine->pos.hash_key;
+  TTEntry* entries = engine->tt_table[key & engine->tt_mask].entries;
+  const int seq = engine->tt_seq & 15;
+  const int stored = to_table(value, ply);
+  // A fail-low knows no best move: the slot keeps whatever move it had.
+  const auto write = [&](TTEntry* e) {
+    e->data = tt_data(flag, depth, seq, move ? move : tt_move(e->data), stored);
+  };
+
+  // Empty slots come last, so a position already in the bucket is met before any of them.
+  for (int i = 0; i < 4; ++i) {
+    TTEntry* e = &entries[i];
+    if (tt_flag(e->data) == TT_EMPTY) {
+      ++engine->tt_used;
+      e->key = key;
+    }
+    if (e->key == key) {
+      write(e);
+      return;
+    }
+  }
+
+  // Full bucket: prefer the shallowest entry of an earlier search, then the shallowest of all.
+  TTEntry* victim = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t data = entries[i].data;
+    if (tt_seq_of(data) == seq || tt_depth(data) >= 64) continue;
+    if (!victim || tt_depth(data) < tt_depth(victim->data)) victim = &entries[i];
+  }
+  if (!victim) {
+    victim = &entries[0];
+    for (int i = 1; i < 4; ++i)
+      if (tt_depth(entries[i].data) < tt_depth(victim->data)) victim = &entries[i];
+  }
+  victim->key = key;
+  write(victim);
+}
+
+double tt_hashfull(const Engine* engine) {
+  if (!engine->tt_table || engine->tt_bucket_count == 0) return 0;
+  return double(engine->tt_used) * 250.0 / double(engine->tt_bucket_count);
+}

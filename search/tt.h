@@ -33,6 +33,12 @@ constexpr int tt_seq_of(uint64_t data) { return int((data >> 10) & 15); }
 constexpr Move tt_move(uint64_t data) { return Move((data >> 14) & 0xffffffffu); }
 constexpr int tt_value(uint64_t data) { return int(data >> 46) - 32767; }
 
+// Packs a data word; value is the score as the table keeps it (already mate-corrected).
+constexpr uint64_t tt_data(int flag, int depth, int seq, Move move, int value) {
+  return uint64_t(flag & 7) | uint64_t(depth & 127) << 3 | uint64_t(seq & 15) << 10 | uint64_t(move) << 14 |
+         uint64_t(uint32_t(value + 32767) & 0x3ffffu) << 46;
+}
+
 // Smallest power of two >= megabytes * 2^20 / entry_size, and at least 1.
 uint64_t table_entries(uint64_t megabytes, uint64_t entry_size);
 
