@@ -1,8 +1,89 @@
-// placeholder, replaced by the evaluation work
+// The evaluation driver: lazy exit, cache, bare-king rules, then the sum of all terms.
+#include "board/bitboard.h"
 #include "eval/eval.h"
+#include "eval/pst.h"
+#include "eval/terms.h"
+#include "search/tt.h"
 #include "startup/engine.h"
-int evaluate(Engine* engine, int, int) {
+
+namespace {
+
+// A bishop's worth: the positional terms seldom add up to more, so beyond it material decides.
+constexpr int LAZY_MARGIN = 315;
+constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAull;
+constexpr int BARE_KING_CENTRE = 16;
+constexpr int KBN_CENTRE = 4;
+constexpr int KBN_CORNER = 16;
+
+// A lone king (of `defender`) against pieces without pawns, from White's point of view;
+// s is the material balance. Drives the king to the edge, or for bishop and knight to a
+// corner of the bishop's colour; material that cannot mate scores 0.
+int bare_king_score(const Position* pos, int defender, int s) {
+  const Bitboard* strong = pos->pieces[defender ^ 1];
+  const int k = pos->king_square[defender];
+  const int sign = defender == WHITE ? -1 : 1;  // towards the stronger side
+  if (popcount(strong[BISHOP]) == 2 || strong[ROOK] || strong[QUEEN])
+    return s + sign * BARE_KING_CENTRE * (6 - KingCentre[k]);
+  if (!strong[BISHOP] || !strong[KNIGHT]) return 0;
+  const int corner = (strong[BISHOP] & LIGHT_SQUARES) ? CornerLight[k] : CornerDark[k];
+  return s + sign * (KBN_CENTRE * (6 - KingCentre[k]) + KBN_CORNER * corner);
+}
+
+// Material, piece-square sums, pawn structure and piece terms, from White's point of view.
+int full_evaluation(Engine* engine, int s) {
   const Position* pos = &engine->pos;
-  const int s = pos->material[WHITE] - pos->material[BLACK] + pos->posq[WHITE] - pos->posq[BLACK];
+  const PieceCounts counts = {
+      {popcount(pos->pieces[WHITE][ROOK]), popcount(pos->pieces[BLACK][ROOK])},
+      {popcount(pos->pieces[WHITE][BISHOP]), popcount(pos->pieces[BLACK][BISHOP])},
+      {popcount(pos->pieces[WHITE][KNIGHT]), popcount(pos->pieces[BLACK][KNIGHT])},
+  };
+  s += pos->posq[WHITE] - pos->posq[BLACK];
+
+  // Without a pawn cache the masks are built afresh every time.
+  PawnEntry spare;
+  const PawnEntry* pe = pawn_probe(engine);
+  if (!pe) {
+    pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], &spare);
+    pe = &spare;
+  }
+
+  s += rook_file_term(pos, pe);
+  s += passed_pawn_terms(pos, pe);
+  s += weak_pawn_terms(pos, pe);
+  s += piece_terms(pos, pe, counts);
+  return s;
+}
+
+}  // namespace
+
+int evaluate(Engine* engine, int alpha, int beta) {
+  const Position* pos = &engine->pos;
+  ++engine->stats.eval_calls;
+  const int material = pos->material[WHITE] - pos->material[BLACK];
+
+  // Lazy exit: far outside a window that is not fully open, the material is answer enough.
+  // It is only a bound, so it is not stored.
+  if (alpha > -MATE_BOUND || beta < MATE_BOUND) {
+    const int m = pos->side == WHITE ? material : -material;
+    if (m + LAZY_MARGIN < alpha || m - LAZY_MARGIN > beta) return m;
+  }
+
+  if (engine->eval_cache) {
+    const EvalCacheEntry* slot = &engine->eval_cache[pos->hash_key & engine->eval_cache_mask];
+    if (slot->key == pos->hash_key) {
+      ++engine->stats.eval_hits;
+      return pos->side == WHITE ? slot->score : -slot->score;
+    }
+  }
+
+  int s;
+  if (pos->material[WHITE] == 0 && !pos->pieces[BLACK][PAWN])
+    s = bare_king_score(pos, WHITE, material);
+  else if (pos->material[BLACK] == 0 && !pos->pieces[WHITE][PAWN])
+    s = bare_king_score(pos, BLACK, material);
+  else
+    s = full_evaluation(engine, material);
+
+  eval_cache_store(engine, s);
   return pos->side == WHITE ? s : -s;
 }

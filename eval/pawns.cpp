@@ -1,3 +1,161 @@
-// placeholder, replaced by the evaluation work
+// Pawn structure: the pawn cache, the masks of one structure and the pawn terms.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboard.h"
 #include "eval/eval.h"
+#include "eval/terms.h"
+#include "search/tt.h"
 #include "startup/engine.h"
+
+namespace {
+
+constexpr int PASSED_PER_RANK = 10;
+constexpr int PASSED_BLOCKED = 10;
+constexpr int ROOK_BEHIND_PASSED = 10;
+constexpr int WEAK_PAWN = 15;
+constexpr int WEAK_PAWN_BLOCKED = 15;
+constexpr int ROOK_AGAINST_WEAK = 10;
+
+// Every square of each file that holds a square of b.
+constexpr Bitboard file_fill(Bitboard b) { return fill_north(b) | fill_south(b); }
+
+}  // namespace
+
+// The cache.
+
+int pawn_cache_allocate(Engine* engine, int megabytes) {
+  pawn_cache_free(engine);
+  engine->pawn_cache_size_mb = megabytes;
+  if (megabytes < 1) return 0;
+  const uint64_t count = table_entries(uint64_t(megabytes), sizeof(PawnEntry));
+  // The count must fit the 32-bit fields and the byte size the address space.
+  if (count > UINT32_MAX || count > SIZE_MAX / sizeof(PawnEntry)) return 0;
+  // calloc hands out zeroed memory, which is the cleared state; touching every page
+  // again would only cost time.
+  auto* table = static_cast<PawnEntry*>(std::calloc(size_t(count), sizeof(PawnEntry)));
+  if (!table) return 0;
+  engine->pawn_cache = table;
+  engine->pawn_cache_count = uint32_t(count);
+  engine->pawn_cache_mask = uint32_t(count - 1);
+  engine->pawn_cache_used = 0;
+  return 1;
+}
+
+void pawn_cache_clear(Engine* engine) {
+  if (engine->pawn_cache) std::memset(engine->pawn_cache, 0, size_t(engine->pawn_cache_count) * sizeof(PawnEntry));
+  engine->pawn_cache_used = 0;
+}
+
+void pawn_cache_free(Engine* engine) {
+  std::free(engine->pawn_cache);
+  engine->pawn_cache = nullptr;
+  engine->pawn_cache_count = engine->pawn_cache_mask = 0;
+  engine->pawn_cache_used = 0;
+}
+
+const PawnEntry* pawn_probe(Engine* engine) {
+  ++engine->stats.pawn_calls;
+  if (!engine->pawn_cache) return nullptr;
+  const Position* pos = &engine->pos;
+  const uint64_t key = pos->pawn_key;
+  PawnEntry* slot = &engine->pawn_cache[key & engine->pawn_cache_mask];
+  // Key 0 marks an empty slot, so a structure with key 0 is always rebuilt.
+  if (key != 0 && slot->key == key) {
+    ++engine->stats.pawn_hits;
+    return slot;
+  }
+  if (slot->key == 0 && key != 0) ++engine->pawn_cache_used;
+  pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
+  slot->key = key;
+  return slot;
+}
+
+// The masks.
+
+void pawn_entry_build(Bitboard white_pawns, Bitboard black_pawns, PawnEntry* entry) {
+  const Bitboard w = white_pawns, b = black_pawns;
+  const Bitboard white_files = file_fill(w), black_files = file_fill(b);
+  entry->open_files = ~(white_files | black_files);
+  entry->half_open[WHITE] = black_files & ~white_files;
+  entry->half_open[BLACK] = white_files & ~black_files;
+
+  // A pawn is passed outside the squares that enemy pawns hold, attack or will.
+  const Bitboard w_north = shift_north(w), b_south = shift_south(b);
+  const Bitboard black_front = fill_south(b | shift_west(b_south) | shift_east(b_south));
+  const Bitboard white_front = fill_north(w | shift_west(w_north) | shift_east(w_north));
+  entry->passed[WHITE] = w & ~black_front;
+  entry->passed[BLACK] = b & ~white_front;
+
+  // A pawn is supported by a friendly pawn beside it or behind it on a neighbouring file.
+  const Bitboard white_support =
+      fill_north(shift_west(w) | shift_east(w) | shift_west(w_north) | shift_east(w_north));
+  const Bitboard black_support =
+      fill_south(shift_west(b) | shift_east(b) | shift_west(b_south) | shift_east(b_south));
+  entry->weak[WHITE] = w & ~white_support;
+  entry->weak[BLACK] = b & ~black_support;
+}
+
+// Occluded fill by doubling steps: `through` holds the squares whose whole column of
+// 1, 2, 4 squares below (above) is occupied.
+Bitboard north_run(Bitboard set, Bitboard occupied) {
+  Bitboard through = occupied;
+  set |= through & (set << 8);
+  through &= through << 8;
+  set |= through & (set << 16);
+  through &= through << 16;
+  return set | (through & (set << 32));
+}
+
+Bitboard south_run(Bitboard set, Bitboard occupied) {
+  Bitboard through = occupied;
+  set |= through & (set >> 8);
+  through &= through >> 8;
+  set |= through & (set >> 16);
+  through &= through >> 16;
+  return set | (through & (set >> 32));
+}
+
+// The terms.
+
+int passed_pawn_terms(const Position* pos, const PawnEntry* pe) {
+  const Bitboard white_passed = pe->passed[WHITE], black_passed = pe->passed[BLACK];
+  if (!(white_passed | black_passed)) return 0;
+  const Bitboard occ = pos->occupied;
+  const Bitboard white_rooks = pos->pieces[WHITE][ROOK], black_rooks = pos->pieces[BLACK][ROOK];
+  int s = 0;
+
+  for (Bitboard b = white_passed; b;) s += PASSED_PER_RANK * rank_of(pop_lowest(&b));
+  s -= PASSED_BLOCKED * popcount(shift_north(white_passed) & pos->pieces[BLACK][0]);
+  if (white_rooks)
+    s += ROOK_BEHIND_PASSED * (popcount(north_run(white_rooks, occ) & white_passed) +
+                               popcount(south_run(white_rooks, occ) & black_passed));
+
+  for (Bitboard b = black_passed; b;) s -= PASSED_PER_RANK * (7 - rank_of(pop_lowest(&b)));
+  s += PASSED_BLOCKED * popcount(shift_south(black_passed) & pos->pieces[WHITE][0]);
+  if (black_rooks)
+    s -= ROOK_BEHIND_PASSED * (popcount(north_run(black_rooks, occ) & white_passed) +
+                               popcount(south_run(black_rooks, occ) & black_passed));
+  return s;
+}
+
+int weak_pawn_terms(const Position* pos, const PawnEntry* pe) {
+  const Bitboard occ = pos->occupied;
+  const Bitboard* white = pos->pieces[WHITE];
+  const Bitboard* black = pos->pieces[BLACK];
+  int s = 0;
+
+  // A weak pawn is a target only on a file without enemy pawns; worse when a piece sits on
+  // the square in front of it.
+  const Bitboard white_targets = pe->weak[WHITE] & ~pe->passed[WHITE] & pe->half_open[BLACK];
+  s -= WEAK_PAWN * popcount(white_targets);
+  s -= WEAK_PAWN_BLOCKED * popcount(shift_north(white_targets) & black[0] & ~black[PAWN]);
+  if (black[ROOK] && pe->weak[WHITE]) s -= ROOK_AGAINST_WEAK * popcount(south_run(black[ROOK], occ) & pe->weak[WHITE]);
+
+  const Bitboard black_targets = pe->weak[BLACK] & ~pe->passed[BLACK] & pe->half_open[WHITE];
+  s += WEAK_PAWN * popcount(black_targets);
+  s += WEAK_PAWN_BLOCKED * popcount(shift_south(black_targets) & white[0] & ~white[PAWN]);
+  if (white[ROOK] && pe->weak[BLACK]) s += ROOK_AGAINST_WEAK * popcount(north_run(white[ROOK], occ) & pe->weak[BLACK]);
+  return s;
+}
