@@ -1,0 +1,120 @@
+// Shared helpers of the evaluation tests: one engine with both caches, FEN set-up,
+// colour flipping and random playouts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/eval.h"
+#include "startup/engine.h"
+
+// The engine record is too large for the stack; tests share one and reset what they use.
+inline Engine* eval_engine() {
+  static Engine engine;
+  static bool ready = false;
+  if (!ready) {
+    engine_reset(&engine);
+    ready = true;
+  }
+  if (!engine.eval_cache) eval_cache_allocate(&engine, DEFAULT_EVAL_CACHE_MB);
+  if (!engine.pawn_cache) pawn_cache_allocate(&engine, DEFAULT_PAWN_CACHE_MB);
+  return &engine;
+}
+
+// Engine with empty caches and zeroed counters, set to the FEN.
+inline Engine* fresh_engine(const char* fen) {
+  Engine* e = eval_engine();
+  eval_cache_clear(e);
+  pawn_cache_clear(e);
+  e->stats = SearchStats{};
+  int32_t version = 0;
+  EXPECT_EQ(read_fen(&e->pos, fen, &version), 1) << fen;
+  return e;
+}
+
+inline void set_fen(Engine* e, const std::string& fen) {
+  int32_t version = 0;
+  ASSERT_EQ(read_fen(&e->pos, fen.c_str(), &version), 1) << fen;
+}
+
+inline std::string fen_of(const Position* pos) {
+  char text[128];
+  write_fen(pos, text);
+  return text;
+}
+
+constexpr int FULL_WINDOW = 30000;
+
+inline int evaluate_full(Engine* e) { return evaluate(e, -FULL_WINDOW, FULL_WINDOW); }
+
+// Forgets the current position in both caches, so the next evaluation is computed afresh.
+inline void forget_position(Engine* e) {
+  e->eval_cache[e->pos.hash_key & e->eval_cache_mask] = EvalCacheEntry{};
+  e->pawn_cache[e->pos.pawn_key & e->pawn_cache_mask] = PawnEntry{};
+}
+
+// The colour-flipped FEN: ranks mirrored, colours, side to move and castling rights swapped,
+// en-passant square mirrored.
+inline std::string flipped_fen(const Position* pos) {
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int run = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int from = make_square(file, 7 - rank);
+      if (!pos->board[from]) {
+        ++run;
+        continue;
+      }
+      if (run) fen += char('0' + run);
+      run = 0;
+      fen += PIECE_LETTERS[pos->board[from] + 7 * (colour_on(pos, from) ^ 1)];
+    }
+    if (run) fen += char('0' + run);
+    if (rank) fen += '/';
+  }
+  fen += pos->side == WHITE ? " b " : " w ";
+  const int c = pos->castling_info;
+  std::string rights;
+  if (c & CASTLE_BK) rights += 'K';
+  if (c & CASTLE_BQ) rights += 'Q';
+  if (c & CASTLE_WK) rights += 'k';
+  if (c & CASTLE_WQ) rights += 'q';
+  fen += rights.empty() ? "-" : rights;
+  fen += ' ';
+  if (pos->ep_square == NO_SQUARE) {
+    fen += '-';
+  } else {
+    fen += char('a' + file_of(pos->ep_square));
+    fen += char('1' + 7 - rank_of(pos->ep_square));
+  }
+  fen += " " + std::to_string(pos->halfmove_count) + " " + std::to_string(pos->movenumber);
+  return fen;
+}
+
+// FENs met along random games from the start position, with a fixed seed. Long games
+// drain the material, so the later plies reach bare kings and pawnless endings.
+inline std::vector<std::string> playout_fens(int games, int plies, uint32_t seed) {
+  static Position pos;
+  static ScoredMove buffer[256];
+  std::mt19937 rng(seed);
+  std::vector<std::string> fens;
+  for (int g = 0; g < games; ++g) {
+    set_start_position(&pos);
+    for (int ply = 0; ply < plies; ++ply) {
+      MoveList list;
+      init_move_list(&list, &pos, buffer);
+      gen_legal_moves(&list);
+      if (list.count == 0) break;
+      make_move(&pos, list.begin[rng() % uint32_t(list.count)].move);
+      fens.push_back(fen_of(&pos));
+    }
+  }
+  return fens;
+}
