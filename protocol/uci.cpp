@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/text.h"
 #include "search/search.h"
@@ -189,6 +190,8 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "ponderhit")) {
+      // The time spent pondering is not charged: the full budget counts from now.
+      if (searching && engine->pondering) engine->limits.budget += int32_t(tick_count() - engine->limits.start_time);
       engine->pondering = 0;
       return 1;
     }
