@@ -43,7 +43,7 @@ TEST(ProtocolPosition, MovesAreMadeUntilTheFirstWordThatIsNotALegalMove) {
   };
   const Case cases[] = {
       {{"position startpos moves e2e4 e7e5"}, AFTER_E4_E5},
-      {{"position startpos moves e2e4 e2e4 e7e5"}, AFTER_E4},  // e2e4 again: no white piece there
+      {{"position startpos moves e2e4 e2e4 e7e5"}, AFTER_E4},  // e2e4 again, with black to move
       {{"position startpos moves e2e4 xyz e7e5"}, AFTER_E4},
       {{"position startpos moves e2e4 e7e5 e1g1 g1f3"}, AFTER_E4_E5},
       {{"position startpos moves e2e4 e7e4"}, AFTER_E4},  // not a pawn move
@@ -58,7 +58,8 @@ TEST(ProtocolPosition, MovesAreMadeUntilTheFirstWordThatIsNotALegalMove) {
       {{"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n"}, "N7/7k/8/8/8/8/8/K7 b - - 0 1"},
       {{"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8"}, "8/P6k/8/8/8/8/8/K7 w - - 0 1"},
       {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - 12 40 moves e1e2"}, "4k3/8/8/8/8/8/4K3/8 b - - 13 40"},
-      {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - 12 40 extra moves e1e2"}, "4k3/8/8/8/8/8/8/4K3 w - - 12 40"},
+      {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - 12 40 extra moves e1e2"},  // an unknown word ends the line
+       "4k3/8/8/8/8/8/8/4K3 w - - 12 40"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands.back());
