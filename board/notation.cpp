@@ -68,8 +68,12 @@ void format_move(char* buffer, Move m, const Position* pos, int mode) {
       std::strcpy(buffer, wing ? "O-O-O" : "O-O");
       return;
     }
-    const int from = mode == FEN_CHESS960 ? pos->castle_squares[side][KING_HOME] : (side == WHITE ? 4 : 60);
-    const int to = mode == FEN_CHESS960 ? pos->castle_squares[side][wing] : from + (wing ? -2 : 2);
+    // The two-square form names the king's move only from e1 or e8; from any other square
+    // it would be an illegal move to the reader, so such a castle is written king-takes-rook.
+    const int king = pos->castle_squares[side][KING_HOME], e_square = side == WHITE ? 4 : 60;
+    const bool two_square = mode != FEN_CHESS960 && king == e_square;
+    const int from = two_square ? e_square : king;
+    const int to = two_square ? from + (wing ? -2 : 2) : pos->castle_squares[side][wing];
     write_square(buffer, from);
     write_square(buffer + 2, to);
     buffer[4] = '\0';

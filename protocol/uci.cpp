@@ -132,7 +132,12 @@ int set_option(Engine* engine, char** words, int count, int* used) {
     return OPTION_DONE;
   }
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
-  if (begins_with(name, "UCI_Chess960")) return OPTION_DONE;
+  if (begins_with(name, "UCI_Chess960")) {
+    // An interface in Chess960 mode reads castling only as king takes rook. The value is
+    // looked at but not consumed, like the other options that take none.
+    if (value && begins_with(value, "true")) engine->fen_version = FEN_CHESS960;
+    return OPTION_DONE;
+  }
   if (begins_with(name, "Info_Depth")) {
     *used = 3;
     if (!value) return OPTION_FAILED;

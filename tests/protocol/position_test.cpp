@@ -174,6 +174,9 @@ TEST(ProtocolOptions, FenVersionSelectsTheCastlingText) {
       {{"setoption name FEN_Version value Chess960", "setoption name FEN_Version"}, "e1h1", "e1a1"},
       {{"setoption name FEN_Version value Chess960", "setoption name MultiPV value 3"}, "e1h1", "e1a1"},
       {{"setoption name MultiPV value 3"}, "e1g1", "e1c1"},
+      // An interface in Chess960 mode reads castling only as king takes rook.
+      {{"setoption name UCI_Chess960 value true"}, "e1h1", "e1a1"},
+      {{"setoption name UCI_Chess960 value false"}, "e1g1", "e1c1"},
       // A castling field of rook files switches to the Chess960 form, and it stays.
       {{"position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"}, "e1h1", "e1a1"},
       {{"position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "position startpos"}, "e1h1", "e1a1"},
@@ -191,6 +194,19 @@ TEST(ProtocolOptions, FenVersionSelectsTheCastlingText) {
               (std::vector<std::string>{std::string("# ") + c.short_text + ": 1", std::string("# ") + c.long_text + ": 1"}))
         << "castling lines of the perft divide";
     EXPECT_EQ(lines_matching(output, "# e1[gc]1"), (std::vector<std::string>{"# e1g1", "# e1c1"})) << output;
+  }
+}
+
+// The two-square form exists only for a king on e1 or e8: any other castle is written king
+// takes rook, whatever the setting, so that the text stays a legal move for the reader.
+TEST(ProtocolOptions, CastlingFromOtherKingSquaresIsKingTakesRook) {
+  for (const char* version : {"Standard", "X-FEN"}) {
+    SCOPED_TRACE(version);
+    const std::string output = uci_session({std::string("setoption name FEN_Version value ") + version,
+                                            "position fen 4k3/8/8/8/8/8/8/RK5R w KQ - 0 1", "perft 1",
+                                            "position fen 4k3/8/8/8/8/8/8/RK5R w KQ - 0 1 moves b1h1", "printposition"});
+    EXPECT_EQ(lines_matching(output, "# b1[ha]1: 1"), (std::vector<std::string>{"# b1h1: 1", "# b1a1: 1"}));
+    EXPECT_NE(output.find("FEN: 4k3/8/8/8/8/8/8/R4RK1 b - - 1 1"), std::string::npos) << output;
   }
 }
 
