@@ -45,8 +45,9 @@ inline void close_fd(int* fd) {
 
 }  // namespace engine_process_detail
 
-// The deadline is only a guard against a hang: runs normally take milliseconds.
-inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60) {
+// The deadline is only a guard against a hang: runs normally take milliseconds. A memory
+// limit (address space, in MB) runs the engine through the shell's ulimit.
+inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60, int memory_limit_mb = 0) {
   using namespace engine_process_detail;
   // An engine that exits before reading all its input must not kill the test with SIGPIPE.
   static const bool sigpipe_ignored = [] {
@@ -74,9 +75,13 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60)
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-  char* argv[] = {const_cast<char*>(MAVO_BINARY), nullptr};
+  const std::string limit = "ulimit -v " + std::to_string(memory_limit_mb * 1024LL) + " && exec \"$0\"";
+  char* direct[] = {const_cast<char*>(MAVO_BINARY), nullptr};
+  char* limited[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(limit.c_str()),
+                     const_cast<char*>(MAVO_BINARY), nullptr};
+  char** argv = memory_limit_mb ? limited : direct;
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, MAVO_BINARY, &actions, &attributes, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close_fd(&in[0]);

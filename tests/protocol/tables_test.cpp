@@ -1,0 +1,40 @@
+// Table sizes: the announced range, and a machine that cannot give what was asked for.
+#include <gtest/gtest.h>
+
+#include "tests/protocol/transcript.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_LIMIT_WORKS = false;  // the sanitizer reserves more address space than any limit
+#else
+constexpr bool ADDRESS_LIMIT_WORKS = true;
+#endif
+
+// Under a 1 GB address limit the engine starts with its default tables, then cannot have
+// 4096 MB or more: it halves the request until a table fits and keeps answering.
+TEST(ProtocolTables, SizeThatCannotBeHadFallsBackBySize) {
+  if (!ADDRESS_LIMIT_WORKS) GTEST_SKIP() << "address-space limits do not combine with the sanitizer";
+  struct Case {
+    const char* command;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"setoption name Hash value 4096", "info string Transposition table: 4096 MB not available, using (128|256|512) MB"},
+      {"setoption name Hash value 100000", "info string Transposition table: 8192 MB not available, using (128|256|512) MB"},
+      {"setoption name Eval_Cache_MB value 8192", "info string Evaluation cache: 8192 MB not available, using (128|256|512) MB"},
+      {"setoption name Pawn_Info_Cache_MB value 8192", "info string Pawn cache: 8192 MB not available, using (128|256|512) MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const EngineRun run = run_engine(join_lines({"uci", "debug on", c.command, "isready", "quit"}), 60, 1024);
+    expect_clean_exit(run);
+    EXPECT_EQ(lines_matching(run.out, c.pattern).size(), 1u) << run.out;
+    EXPECT_EQ(lines_matching(run.out, "readyok").size(), 1u) << run.out;
+    // Without debug output nothing is said.
+    const EngineRun quiet = run_engine(join_lines({"uci", c.command, "isready", "quit"}), 60, 1024);
+    EXPECT_TRUE(lines_matching(quiet.out, "info string.*").empty()) << quiet.out;
+  }
+}
+
+}  // namespace
