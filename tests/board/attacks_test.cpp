@@ -9,6 +9,7 @@
 
 namespace {
 
+using board_test::next_random;
 using board_test::square;
 using board_test::squares;
 
@@ -38,13 +39,6 @@ int geometric_dir(int a, int b) {
   if (df == -dr) return 2;
   if (df == dr) return 3;
   return NO_LINE;
-}
-
-uint64_t next_random(uint64_t* state) {
-  uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
 }
 
 TEST(Attacks, LineDirections) {

@@ -73,4 +73,12 @@ inline Bitboard squares(std::initializer_list<const char*> names) {
 
 inline int square(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
 
+// A fixed-seed generator (splitmix64), so that every run plays the same games.
+inline uint64_t next_random(uint64_t* state) {
+  uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
 }  // namespace board_test

@@ -15,6 +15,7 @@ namespace {
 using board_test::legal_move;
 using board_test::legal_moves;
 using board_test::load;
+using board_test::next_random;
 
 void play(Position* pos, std::initializer_list<const char*> moves) {
   for (const char* text : moves) {
@@ -92,13 +93,6 @@ TEST(Draw, HistoryStartsAtTheSetUpPosition) {
   EXPECT_EQ(search_draw_test(&pos), NO_DRAW);
   ASSERT_NO_FATAL_FAILURE(play(&pos, {"f6g8"}));
   EXPECT_EQ(search_draw_test(&pos), DRAW_REPETITION);
-}
-
-uint64_t next_random(uint64_t* state) {
-  uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
 }
 
 // Long games, with history_make_room before every move as the front end does: both tests must

@@ -22,16 +22,7 @@ namespace {
 
 using board_test::LIST_ROOM;
 using board_test::move_text;
-
-struct Rng {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-};
+using board_test::next_random;
 
 // The part of the record that make and unmake must leave as it was: everything up to the undo
 // stack, and the stack entries below ply.
@@ -216,14 +207,14 @@ std::vector<Move> check_node(Position* pos, bool chess960, Stats* stats) {
 
 // Plays one game of random moves, checking every node; unwinds it to the start, checking every
 // unmake against the position it must restore.
-void play_game(Position* pos, Rng* rng, bool chess960, int max_plies, Stats* stats) {
+void play_game(Position* pos, uint64_t* seed, bool chess960, int max_plies, Stats* stats) {
   std::vector<std::vector<unsigned char>> snapshots;
   for (int ply = 0; ply < max_plies; ++ply) {
     const std::vector<Move> moves = check_node(pos, chess960, stats);
     if (::testing::Test::HasFailure() || moves.empty()) break;
     snapshots.emplace_back(live_bytes(pos));
     std::memcpy(snapshots.back().data(), pos, snapshots.back().size());
-    const Move m = moves[rng->next() % moves.size()];
+    const Move m = moves[next_random(seed) % moves.size()];
     make_move(pos, m);
     ASSERT_EQ(position_is_ok(pos), 1) << "after " << describe(pos, m);
   }
@@ -250,12 +241,12 @@ void record(const Stats& s) {
 }
 
 TEST(Playout, StandardGames) {
-  Rng rng{20240601};
+  uint64_t seed = 20240601;
   Stats stats;
   Position pos;
   while (stats.nodes < NODES && !HasFailure()) {
     set_start_position(&pos);
-    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &rng, false, MAX_PLIES, &stats));
+    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &seed, false, MAX_PLIES, &stats));
   }
   // The games must have reached the rare cases, or they prove little.
   EXPECT_GT(stats.castles, 400);
@@ -273,14 +264,14 @@ TEST(Playout, Chess960Games) {
     if (!line.empty() && line[0] != '#') starts.push_back(line);
   ASSERT_GE(starts.size(), 100u);
 
-  Rng rng{960};
+  uint64_t seed = 960;
   Stats stats;
   Position pos;
   for (size_t game = 0; stats.nodes < NODES && !HasFailure(); ++game) {
     int32_t version = 0;
     ASSERT_EQ(read_fen(&pos, starts[game % starts.size()].c_str(), &version), 1) << starts[game % starts.size()];
     ASSERT_EQ(version, FEN_CHESS960);
-    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &rng, true, MAX_PLIES, &stats));
+    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &seed, true, MAX_PLIES, &stats));
   }
   EXPECT_GT(stats.castles, 1200);
   EXPECT_GT(stats.en_passant, 50);
