@@ -230,7 +230,7 @@ int write_fen(const Position* pos, char* out) {
     *p++ = char('a' + file_of(pos->ep_square));
     *p++ = char('1' + rank_of(pos->ep_square));
   }
-  p += std::snprintf(p, 24, " %d %d", pos->halfmove_count, pos->movenumber);
+  p += std::snprintf(p, 32, " %d %d", pos->halfmove_count, pos->movenumber);
   return int(p - out) + 1;
 }
 

@@ -10,7 +10,9 @@ void set_start_position(Position* pos);
 // castling field names rook files, sets *fen_version to Chess960 (2). On failure returns 0 and
 // leaves the position and *fen_version untouched.
 int read_fen(Position* pos, const char* text, int32_t* fen_version);
-// Writes the FEN of the position into out (room for 100 bytes); returns the length with NUL.
+// Room write_fen needs: the longest board field, all rights, and two 11-character counters.
+constexpr int FEN_TEXT_SIZE = 128;
+// Writes the FEN of the position into out (FEN_TEXT_SIZE bytes); returns the length with NUL.
 int write_fen(const Position* pos, char* out);
 
 // Recomputes every derived field and compares; 1 when the position is consistent.

@@ -62,7 +62,7 @@ void print_rank_note(const Position* pos, int rank) {
 }
 
 void print_position(const Position* pos) {
-  char fen[128];
+  char fen[FEN_TEXT_SIZE];
   write_fen(pos, fen);
   std::printf("\n#   FEN: %s\n#\n#     *------------------------*\n", fen);
   for (int rank = 7; rank >= 0; --rank) {

@@ -237,16 +237,17 @@ TEST(Fen, WritingGivesCanonicalText) {
 
 // The longest text: every square filled, all rights, counters read at their largest.
 TEST(Fen, LongestTextFitsTheDocumentedRoom) {
-  GTEST_SKIP() << "fault: write_fen writes 101 bytes here, position.h promises 100 are enough";
   const char* const full =
       "rnbqkbnr/pppppppp/pppppppp/pppppppp/PPPPPPPP/PPPPPPPP/PPPPPPPP/RNBQKBNR w KQkq - 999999999 999999999";
   Position pos;
   ASSERT_NO_FATAL_FAILURE(load(&pos, full));
   char out[160];
   std::memset(out, 'x', sizeof out);
-  const int length = write_fen(&pos, out);
+  EXPECT_EQ(write_fen(&pos, out), int(std::strlen(full)) + 1);
   EXPECT_STREQ(out, full);
-  EXPECT_LE(length, 100) << "write_fen promises that 100 bytes are enough";
+  // Counters keep counting in play; the widest values still fit.
+  pos.halfmove_count = pos.movenumber = -2147483647 - 1;
+  EXPECT_LE(write_fen(&pos, out), FEN_TEXT_SIZE);
 }
 
 // The validator the playouts lean on must notice a fault in any derived field.
