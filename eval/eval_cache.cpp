@@ -3,25 +3,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/cache_table.h"
 #include "eval/eval.h"
 #include "search/tt.h"
 #include "startup/engine.h"
 
+void* allocate_cache_table(int megabytes, size_t entry_size, uint32_t* count) {
+  if (megabytes < 1) return nullptr;
+  const uint64_t entries = table_entries(uint64_t(megabytes), entry_size);
+  // The count must fit the 32-bit fields and the byte size the address space.
+  if (entries > UINT32_MAX || entries > SIZE_MAX / entry_size) return nullptr;
+  *count = uint32_t(entries);
+  // calloc hands out zeroed memory, which is the cleared state; touching every page
+  // again would only cost time.
+  return std::calloc(size_t(entries), entry_size);
+}
+
 int eval_cache_allocate(Engine* engine, int megabytes) {
   eval_cache_free(engine);
   engine->eval_cache_size_mb = megabytes;
-  if (megabytes < 1) return 0;
-  const uint64_t count = table_entries(uint64_t(megabytes), sizeof(EvalCacheEntry));
-  // The count must fit the 32-bit fields and the byte size the address space.
-  if (count > UINT32_MAX || count > SIZE_MAX / sizeof(EvalCacheEntry)) return 0;
-  // calloc hands out zeroed memory, which is the cleared state; touching every page
-  // again would only cost time.
-  auto* table = static_cast<EvalCacheEntry*>(std::calloc(size_t(count), sizeof(EvalCacheEntry)));
+  uint32_t count = 0;
+  auto* table = static_cast<EvalCacheEntry*>(allocate_cache_table(megabytes, sizeof(EvalCacheEntry), &count));
   if (!table) return 0;
   engine->eval_cache = table;
-  engine->eval_cache_count = uint32_t(count);
-  engine->eval_cache_mask = uint32_t(count - 1);
-  engine->eval_cache_used = 0;
+  engine->eval_cache_count = count;
+  engine->eval_cache_mask = count - 1;
   return 1;
 }
 

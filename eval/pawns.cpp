@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "eval/cache_table.h"
 #include "eval/eval.h"
 #include "eval/terms.h"
 #include "search/tt.h"
@@ -28,18 +29,12 @@ constexpr Bitboard file_fill(Bitboard b) { return fill_north(b) | fill_south(b);
 int pawn_cache_allocate(Engine* engine, int megabytes) {
   pawn_cache_free(engine);
   engine->pawn_cache_size_mb = megabytes;
-  if (megabytes < 1) return 0;
-  const uint64_t count = table_entries(uint64_t(megabytes), sizeof(PawnEntry));
-  // The count must fit the 32-bit fields and the byte size the address space.
-  if (count > UINT32_MAX || count > SIZE_MAX / sizeof(PawnEntry)) return 0;
-  // calloc hands out zeroed memory, which is the cleared state; touching every page
-  // again would only cost time.
-  auto* table = static_cast<PawnEntry*>(std::calloc(size_t(count), sizeof(PawnEntry)));
+  uint32_t count = 0;
+  auto* table = static_cast<PawnEntry*>(allocate_cache_table(megabytes, sizeof(PawnEntry), &count));
   if (!table) return 0;
   engine->pawn_cache = table;
-  engine->pawn_cache_count = uint32_t(count);
-  engine->pawn_cache_mask = uint32_t(count - 1);
-  engine->pawn_cache_used = 0;
+  engine->pawn_cache_count = count;
+  engine->pawn_cache_mask = count - 1;
   return 1;
 }
 
