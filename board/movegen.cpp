@@ -113,14 +113,16 @@ void try_castle(MoveList* list, int wing) {
   const int us = pos->side, them = us ^ 1;
   const int king = pos->king_square[us], rook = pos->castle_squares[us][wing];
   const int king_to = CASTLE_KING_TO[us][wing], rook_to = CASTLE_ROOK_TO[us][wing];
-  // Rook path and king path must be empty but for the castling king and rook themselves.
+  // Rook path and king path must be empty but for the castling king and rook themselves;
+  // the destinations alone refuse most blocked castles without any table lookup.
+  const Bitboard others = pos->occupied & ~bit(king) & ~bit(rook);
+  if ((bit(king_to) | bit(rook_to)) & others) return;
   const Bitboard king_path = segment_to(king, king_to);
-  if ((segment_to(rook, rook_to) | king_path) & ~bit(king) & ~bit(rook) & pos->occupied) return;
+  if ((segment_to(rook, rook_to) | king_path) & others) return;
   // The king's path and its destination must be safe with king and rook lifted: in Chess960
   // the rook may be what shields the destination, even when the king does not move.
-  const Bitboard occupied = pos->occupied & ~bit(king) & ~bit(rook);
   for (Bitboard squares = king_path | bit(king_to); squares;)
-    if (is_attacked(pos, them, pop_lowest(&squares), occupied)) return;
+    if (is_attacked(pos, them, pop_lowest(&squares), others)) return;
   append(list, us == WHITE ? (wing ? CASTLE_WQ : CASTLE_WK) : (wing ? CASTLE_BQ : CASTLE_BK));
 }
 

@@ -10,11 +10,14 @@ inline Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard
   return (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) | (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN])) |
          (pawn_attacks[sq][colour ^ 1] & p[PAWN]) | (knight_attacks[sq] & p[KNIGHT]) | (king_attacks[sq] & p[KING]);
 }
-// Whether any piece of `colour` attacks sq; cheapest tests first.
+// Whether any piece of `colour` attacks sq; cheapest tests first, and a slider lookup only
+// when a slider of that kind stands on one of the square's lines.
 inline bool is_attacked(const Position* pos, int colour, int sq, Bitboard occupied) {
   const Bitboard* p = pos->pieces[colour];
+  const Bitboard diagonal = p[BISHOP] | p[QUEEN], straight = p[ROOK] | p[QUEEN];
   return (pawn_attacks[sq][colour ^ 1] & p[PAWN]) || (knight_attacks[sq] & p[KNIGHT]) || (king_attacks[sq] & p[KING]) ||
-         (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) || (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN]));
+         ((bishop_rays[sq] & diagonal) && (bishop_attacks(sq, occupied) & diagonal)) ||
+         ((rook_rays[sq] & straight) && (rook_attacks(sq, occupied) & straight));
 }
 inline Bitboard attackers_of(const Position* pos, int colour, int sq) {
   return attackers_with(pos, colour, sq, pos->occupied);
