@@ -19,6 +19,17 @@ inline int popcount(Bitboard b) {
   return int((b * 0x0101010101010101ull) >> 56);
 }
 
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xffull;
+constexpr Bitboard RANK_8 = RANK_1 << 56;
+
+// Whole-board shifts; the sideways ones drop what would wrap to the other edge.
+constexpr Bitboard shift_north(Bitboard b) { return b << 8; }
+constexpr Bitboard shift_south(Bitboard b) { return b >> 8; }
+constexpr Bitboard shift_west(Bitboard b) { return (b & ~FILE_A) >> 1; }
+constexpr Bitboard shift_east(Bitboard b) { return (b & ~FILE_H) << 1; }
+
 // Line directions: 0 rank, 1 file, 2 anti-diagonal (a8-h1), 3 diagonal (a1-h8); 4 = no line.
 constexpr int NO_LINE = 4;
 

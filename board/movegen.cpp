@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int FORWARD[2] = {8, -8};
-constexpr Bitboard RANK_1 = 0xffull, RANK_8 = 0xffull << 56;
 constexpr Bitboard PROMOTION_RANK[2] = {RANK_8, RANK_1};
 constexpr Bitboard DOUBLE_STEP_RANK[2] = {0xffull << 24, 0xffull << 32};  // ranks 4 and 5
 // The only square a pinned pawn may capture on, by the direction of its pin.
@@ -17,8 +16,8 @@ constexpr int PIN_CAPTURE_STEP[2][4] = {{1, 8, 7, 9}, {-1, -8, -7, -9}};
 
 // Squares attacked by pawns of `colour` standing on b.
 inline Bitboard pawn_attack_set(Bitboard b, int colour) {
-  constexpr Bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
-  return colour == WHITE ? ((b & ~FILE_A) << 7) | ((b & ~FILE_H) << 9) : ((b & ~FILE_A) >> 9) | ((b & ~FILE_H) >> 7);
+  const Bitboard ahead = colour == WHITE ? shift_north(b) : shift_south(b);
+  return shift_west(ahead) | shift_east(ahead);
 }
 
 inline void append(MoveList* list, Move m) { (list->end++)->move = m; }
@@ -175,8 +174,7 @@ void gen_pawn_pushes(MoveList* list) {
   const Bitboard doubles = pawns & (us == WHITE ? (empty >> 16) & (RANK_1 << 8) : (empty << 16) & (RANK_8 >> 8));
   // Double steps that land beside an enemy pawn are the only ones that may allow en passant.
   const Bitboard their_pawns = pos->pieces[us ^ 1][PAWN];
-  constexpr Bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
-  const Bitboard beside = ((their_pawns & ~FILE_A) >> 1) | ((their_pawns & ~FILE_H) << 1);
+  const Bitboard beside = shift_west(their_pawns) | shift_east(their_pawns);
   const Bitboard promoting = pawns & (us == WHITE ? RANK_8 >> 8 : RANK_1 << 8);
 
   auto push = [&](Bitboard origins) {

@@ -1,19 +1,9 @@
-// The evaluation's terms, each from White's point of view, and the board shifts they share.
+// The evaluation's terms, each from White's point of view, and the fills they share.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/types.h"
 #include "eval/eval.h"
-
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = FILE_A << 7;
-constexpr Bitboard RANK_1 = 0xffull;
-constexpr Bitboard RANK_8 = RANK_1 << 56;
-
-// Whole-board shifts; the sideways ones drop what would wrap to the other edge.
-constexpr Bitboard shift_north(Bitboard b) { return b << 8; }
-constexpr Bitboard shift_south(Bitboard b) { return b >> 8; }
-constexpr Bitboard shift_west(Bitboard b) { return (b & ~FILE_A) >> 1; }
-constexpr Bitboard shift_east(Bitboard b) { return (b & ~FILE_H) << 1; }
 
 // Every square on or north (south) of a square of b, on its file.
 constexpr Bitboard fill_north(Bitboard b) {
