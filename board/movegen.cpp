@@ -30,11 +30,13 @@ inline void append_promotions(MoveList* list, int from, int to, int captured) {
 inline Bitboard empty_squares(const Position* pos) { return ~pos->occupied; }
 inline Bitboard enemies(const Position* pos) { return pos->pieces[pos->side ^ 1][0]; }
 
-// Where each piece of one kind may go, before the captures and quiets are told apart.
+// Where each piece of one kind may go, before the captures and quiets are told apart. A FEN
+// may put a piece of one kind on every square but the two kings'; only the used entries are
+// ever touched, so the room costs nothing.
 struct PieceTargets {
   int count;
-  int from[10];
-  Bitboard targets[10];
+  int from[64];
+  Bitboard targets[64];
 };
 
 // Leapers: a pinned knight never moves.

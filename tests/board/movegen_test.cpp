@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "board/makemove.h"
 #include "board/position.h"
+#include "board/query.h"
 #include "tests/board/board_helpers.h"
 
 namespace {
 
+using board_test::LIST_ROOM;
 using board_test::legal_move;
 using board_test::legal_moves;
 using board_test::legal_texts;
@@ -111,6 +115,44 @@ TEST(MoveGen, DoubleStepFlag) {
     const Move m = legal_move(&pos, c.move);
     ASSERT_NE(m, NO_MOVE) << c.fen << " " << c.move;
     EXPECT_EQ((m & EP_FLAG) != 0, c.flag) << c.fen << " " << c.move;
+  }
+}
+
+// A FEN may give a side far more pieces of one kind than a game can; each must still move.
+// The counts are Stockfish's perft 1 and 2.
+TEST(MoveGen, CrowdedArmies) {
+  struct Case {
+    const char* fen;
+    int perft1, perft2;
+  } cases[] = {
+      {"6bk/6pp/8/8/NNN5/NNNNNNNN/8/K7 w - - 0 1", 64, 512},
+      {"6bk/6pp/8/8/BBB5/BBBBBBBB/8/K7 w - - 0 1", 76, 443},
+      {"6bk/6pp/8/8/RRR5/RRRRRRRR/8/K7 w - - 0 1", 58, 431},
+      {"6bk/6pp/8/8/QQQ5/QQQQQQQQ/8/K7 w - - 0 1", 131, 713},
+      {"k7/8/nnnnnnnn/nnnnnnnn/8/8/6PP/6BK b - - 0 1", 82, 636},
+      {"k7/8/qqqqqqqq/qqqq4/8/8/6PP/6BK b - - 0 1", 127, 676},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_NO_FATAL_FAILURE(load(&pos, c.fen));
+    const std::vector<Move> moves = legal_moves(&pos);
+    EXPECT_EQ(int(moves.size()), c.perft1) << c.fen;
+    int perft2 = 0;
+    for (Move m : moves) {
+      make_move(&pos, m);
+      perft2 += int(legal_moves(&pos).size());
+      unmake_move(&pos);
+    }
+    EXPECT_EQ(perft2, c.perft2) << c.fen;
+
+    // The search's split generators share the per-piece storage.
+    ScoredMove buffer[LIST_ROOM];
+    MoveList list;
+    init_move_list(&list, &pos, buffer);
+    list.pinned = pinned_pieces(&pos, pos.side, pos.king_square[pos.side]);
+    gen_captures(&list);
+    gen_quiets(&list);
+    EXPECT_EQ(int(list.end - list.begin), c.perft1) << c.fen;
   }
 }
 
