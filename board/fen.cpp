@@ -38,14 +38,18 @@ void put_piece(Position* pos, int side, int type, int sq) {
   pos->board[sq] = uint8_t(type);
 }
 
-// Decimal digits up to the first blank, control character or end; saturates.
-int read_number(const char** p) {
-  long value = 0;
-  while (**p > ' ') {
-    if (**p >= '0' && **p <= '9' && value < 100000000) value = value * 10 + (**p - '0');
-    ++*p;
+// A clock field: one to nine decimal digits (so any value fits), ending at a blank, a control
+// character or the end. Signs, letters and longer numbers are refused rather than guessed at.
+bool read_number(const char** p, int32_t* value) {
+  int32_t n = 0;
+  int digits = 0;
+  for (; **p >= '0' && **p <= '9'; ++*p, ++digits) {
+    if (digits == 9) return false;
+    n = n * 10 + (**p - '0');
   }
-  return int(value);
+  if (digits == 0 || **p > ' ') return false;
+  *value = n;
+  return true;
 }
 
 // A right whose king is off its first rank, or whose rook square holds no rook of that
@@ -167,10 +171,10 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
   if (*p == '\0') return 0;
   for (const char* q = p; *q != ' '; ++q)
     if (*q == '\0') return 0;
-  pos->halfmove_count = read_number(&p);
+  if (!read_number(&p, &pos->halfmove_count)) return 0;
   ++p;
   if (*p == '\0') return 0;
-  pos->movenumber = read_number(&p);
+  if (!read_number(&p, &pos->movenumber)) return 0;
 
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
   // The side that has just moved may not be left in check.

@@ -134,6 +134,9 @@ TEST(Fen, Counters) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 300", 0, 300},
       // The protocol joins the six words with a blank after each.
       {"4k3/8/8/8/8/8/8/4K3 w - - 7 9 ", 7, 9},
+      // Move number 0 is kept as given; leading zeros are plain decimals.
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", 0, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 007 010", 7, 10},
   };
   for (const Case& c : cases) {
     Position pos;
@@ -173,6 +176,18 @@ TEST(Fen, RefusedTextsChangeNothing) {
       // Fields missing.
       "4k3/8/8/8/8/8/8/4K3 w - -",
       "",
+      // A clock that is not a plain decimal number of at most nine digits, or is empty.
+      "4k3/8/8/8/8/8/8/4K3 w - - 1x2 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - -3 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - +3 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - x 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - 1234567890 1",
+      "4k3/8/8/8/8/8/8/4K3 w - -  0 1",
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1x2",
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 -3",
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1.",
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1234567890",
+      "4k3/8/8/8/8/8/8/4K3 w - - 0  1",
   };
   Position pos;
   int32_t version = FEN_ARENA;
