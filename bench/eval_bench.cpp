@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/eval.h"
-#include "startup/engine.h"
+#include "engine/engine.h"
 #include "startup/startup.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/query.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

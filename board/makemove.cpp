@@ -4,7 +4,7 @@
 #include "board/bitboard.h"
 #include "board/keys.h"
 #include "board/query.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 
 namespace {
 

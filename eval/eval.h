@@ -7,6 +7,9 @@
 
 struct Engine;
 
+constexpr int MATE_SCORE = 30000;
+constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
+
 struct EvalCacheEntry {
   uint64_t key;  // 0 in an empty slot
   int32_t score;  // from White's point of view

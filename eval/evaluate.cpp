@@ -1,10 +1,9 @@
 // The evaluation driver: lazy exit, cache, bare-king rules, then the sum of all terms.
 #include "board/bitboard.h"
 #include "eval/eval.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "eval/terms.h"
-#include "search/tt.h"
-#include "startup/engine.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 // Pawn structure: the pawn cache, the masks of one structure and the pawn terms.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
-#include "eval/cache_table.h"
+#include "engine/engine.h"
+#include "engine/table_memory.h"
 #include "eval/eval.h"
 #include "eval/terms.h"
-#include "search/tt.h"
-#include "startup/engine.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ int pawn_cache_allocate(Engine* engine, int megabytes) {
   pawn_cache_free(engine);
   engine->pawn_cache_size_mb = megabytes;
   uint32_t count = 0;
-  auto* table = static_cast<PawnEntry*>(allocate_cache_table(megabytes, sizeof(PawnEntry), &count));
+  auto* table = static_cast<PawnEntry*>(table_allocate(megabytes, sizeof(PawnEntry), &count));
   if (!table) return 0;
   engine->pawn_cache = table;
   engine->pawn_cache_count = count;
@@ -44,7 +42,7 @@ void pawn_cache_clear(Engine* engine) {
 }
 
 void pawn_cache_free(Engine* engine) {
-  std::free(engine->pawn_cache);
+  table_release(engine->pawn_cache);
   engine->pawn_cache = nullptr;
   engine->pawn_cache_count = engine->pawn_cache_mask = 0;
   engine->pawn_cache_used = 0;

@@ -1,7 +1,7 @@
 // Piece activity and king shelter.
 #include "board/bitboard.h"
 #include "board/query.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "eval/terms.h"
 
 namespace {

@@ -1,12 +1,12 @@
-// POSIX versions of the clock and the input test.
+// POSIX versions of the clock and of standard input.
 #include "platform/platform.h"
 
+#include <errno.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
+int gui_mode = 1;
 
 uint32_t tick_count() {
   timespec ts;
@@ -14,15 +14,18 @@ uint32_t tick_count() {
   return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
 }
 
-int input_waiting(int /*gui_mode*/) {
-  // Characters already read into the stdio buffer come first: a poll would not see them.
-  // glibc exposes the buffer through the FILE fields; anything else asks the descriptor.
-  const long buffered = long(stdin->_IO_read_end - stdin->_IO_read_ptr);
-  if (buffered > 0) return int(buffered);
+int read_stdin(char* buffer, int size) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, size_t(size));
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+// A terminal in canonical mode turns readable only when a whole line has been typed, so
+// the same test serves a person at a console and a pipe from an interface.
+int stdin_ready() {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   if (poll(&fd, 1, 0) <= 0) return 0;
-  int bytes = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &bytes) == 0 && bytes > 0) return bytes;
-  // Readable with no bytes: end of input, which the reader must see as well.
-  return (fd.revents & (POLLIN | POLLHUP)) ? 1 : 0;
+  return (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }

@@ -1,10 +1,16 @@
-// The operating-system layer: a millisecond clock and the test for waiting input.
+// The operating-system layer: a millisecond clock and standard input.
 #pragma once
 
 #include <cstdint>
 
+// 1 under a graphical interface, 0 when a person types at a console. Written once at start.
+extern int gui_mode;
+
 // Milliseconds from an arbitrary start; wraps like a 32-bit tick counter.
 uint32_t tick_count();
-// Number of input characters waiting on standard input (0 = none), without blocking.
-// In console mode a person types at a terminal; in GUI mode input is usually a pipe.
-int input_waiting(int gui_mode);
+
+// Reads what standard input has, at most size bytes, waiting until something arrives.
+// Returns the byte count, 0 at end of input (or on a read error).
+int read_stdin(char* buffer, int size);
+// Nonzero when a read of standard input would not wait: bytes are there, or its end.
+int stdin_ready();

@@ -1,16 +1,20 @@
 // Console diagnostics. Lines start with '#', which an xboard interface takes as comments.
 #include "protocol/console.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/perft.h"
 #include "board/position.h"
+#include "engine/engine.h"
 #include "eval/eval.h"
-#include "protocol/perft.h"
+#include "platform/platform.h"
 #include "protocol/text.h"
-#include "startup/engine.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -115,11 +119,36 @@ void print_hash_entries(Engine* engine) {
   }
 }
 
+// Prints one line per root move and the total with timing, as "# perft N: ...".
+void perft_command(Engine* engine, Position* pos, int depth) {
+  // Each ply needs at most 219 entries of the move stack.
+  if (depth > 30) depth = 30;
+  ScoredMove* stack = engine->state.move_stack;
+  const uint32_t start = tick_count();
+  uint64_t nodes = depth <= 0 ? 1 : 0;
+  if (depth > 0) {
+    MoveList list;
+    init_move_list(&list, pos, stack);
+    gen_legal_moves(&list);
+    for (ScoredMove* m = list.begin; m != list.end; ++m) {
+      make_move(pos, m->move);
+      const uint64_t count = perft(pos, list.end, depth - 1);
+      unmake_move(pos);
+      nodes += count;
+      char text[8];
+      format_move(text, m->move, pos, engine->fen_version);
+      std::printf("# %s: %" PRIu64 "\n", text, count);
+    }
+  }
+  const uint32_t ms = tick_count() - start;
+  const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
+  std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps\n", depth, nodes, ms, nps);
+}
+
 }  // namespace
 
-int console_command(Engine* engine, char** words, int count) {
-  if (!engine->idle || count < 1) return 0;
-  const char* word = words[0];
+int console_command(Engine* engine, const char* word, WordReader* rest) {
+  if (!engine->idle) return 0;
   if (begins_with(word, "printposition")) {
     print_position(shown_position(engine));
   } else if (begins_with(word, "legalmove")) {
@@ -128,7 +157,8 @@ int console_command(Engine* engine, char** words, int count) {
     print_hash_entries(engine);
   } else if (!std::strcmp(word, "perft")) {
     Position copy = *shown_position(engine);  // perft must not disturb the position
-    perft_command(engine, &copy, count > 1 ? parse_int(words[1]) : 1);
+    const char* depth = next_word(rest);
+    perft_command(engine, &copy, depth ? parse_int(depth) : 1);
   } else if (!std::strcmp(word, "eval")) {
     std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
   } else {

@@ -2,7 +2,8 @@
 #pragma once
 
 struct Engine;
+struct WordReader;
 
-// words[0] is the command word; the rest of the line follows. Returns 1 when it was a
+// word is the command word; rest holds the rest of the line. Returns 1 when it was a
 // diagnostic and was carried out (only while idle), else 0.
-int console_command(Engine* engine, char** words, int count);
+int console_command(Engine* engine, const char* word, WordReader* rest);

@@ -20,15 +20,26 @@ inline int parse_int(const char* text) {
   return int(value);
 }
 
-// Splits line at spaces, in place; returns the number of words (at most max_words).
-inline int split_words(char* line, char** words, int max_words) {
-  int count = 0;
-  for (char* p = line; *p && count < max_words;) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    words[count++] = p;
-    while (*p && *p != ' ') ++p;
-    if (*p) *p++ = '\0';
+// The words of a line, taken one at a time. Splits the line in place; a copy of the reader
+// looks ahead without consuming.
+struct WordReader {
+  char* next;
+  char* end;
+};
+
+inline WordReader read_words(char* line) { return WordReader{line, line + std::strlen(line)}; }
+
+// The next word, or null when the line has no more. Only the space separates words.
+inline char* next_word(WordReader* words) {
+  char* p = words->next;
+  while (p < words->end && (*p == ' ' || *p == '\0')) ++p;
+  if (p == words->end) {
+    words->next = p;
+    return nullptr;
   }
-  return count;
+  char* word = p;
+  while (p < words->end && *p != ' ' && *p != '\0') ++p;
+  *p = '\0';
+  words->next = p < words->end ? p + 1 : p;
+  return word;
 }

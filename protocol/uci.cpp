@@ -21,16 +21,18 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/text.h"
+#include "protocol/report.h"
 #include "search/search.h"
-#include "startup/engine.h"
+#include "search/tables.h"
+#include "engine/engine.h"
 
 namespace {
 
 constexpr const char* VERSION = "0.9.2";
-constexpr int MAX_WORDS = 2048;
 constexpr int MAX_FEN_TEXT = 111;
 
 [[noreturn]] void quit(Engine* engine) {
@@ -51,14 +53,15 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
 }
 
 // "fen": the next six words joined, each followed by one blank.
-int read_fen_words(Engine* engine, char** words, int count) {
-  if (count < 6) return 0;
+int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
   size_t length = 0;
   for (int i = 0; i < 6; ++i) {
-    const size_t n = std::strlen(words[i]);
+    const char* word = next_word(words);
+    if (!word) return 0;
+    const size_t n = std::strlen(word);
     if (length + n + 1 > MAX_FEN_TEXT) return 0;
-    std::memcpy(text + length, words[i], n);
+    std::memcpy(text + length, word, n);
     length += n;
     text[length++] = ' ';
   }
@@ -67,22 +70,23 @@ int read_fen_words(Engine* engine, char** words, int count) {
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
-void make_move_words(Engine* engine, char** words, int count) {
-  for (int i = 0; i < count; ++i) {
+void make_move_words(Engine* engine, WordReader* words) {
+  while (const char* word = next_word(words)) {
     history_make_room(&engine->pos);
-    const Move m = legal_move_from_text(engine, words[i], engine->state.move_stack);
+    const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
     if (m == NO_MOVE) return;
     make_move(&engine->pos, m);
   }
 }
 
 // "searchmoves": the named legal moves become the root list, in the order given.
-void set_search_moves(Engine* engine, char** words, int count) {
+void set_search_moves(Engine* engine, WordReader* words) {
   MoveList* root = &engine->state.plies[0].moves;
   ScoredMove* legal_buffer = engine->state.move_stack + MOVE_STACK_SIZE / 2;
   init_move_list(root, &engine->pos, engine->state.move_stack);
-  for (int i = 0; i < count && root->end - root->begin < MOVE_STACK_SIZE / 4; ++i) {
-    const Move m = legal_move_from_text(engine, words[i], legal_buffer);
+  const char* word;
+  while ((word = next_word(words)) && root->end - root->begin < MOVE_STACK_SIZE / 4) {
+    const Move m = legal_move_from_text(engine, word, legal_buffer);
     bool repeated = false;
     for (const ScoredMove* s = root->begin; s != root->end; ++s) repeated |= s->move == m;
     if (m == NO_MOVE || repeated) continue;
@@ -94,18 +98,35 @@ void set_search_moves(Engine* engine, char** words, int count) {
   engine->limits.searchmoves = 1;
 }
 
+// Resizes a table; with debug output on, says so when less memory than asked was had.
+int set_table_size(Engine* engine, int table, int megabytes) {
+  static constexpr const char* NAMES[3] = {"Transposition table", "Evaluation cache", "Pawn cache"};
+  const int wanted = megabytes < 1 ? 1 : megabytes > MAX_TABLE_MB ? MAX_TABLE_MB : megabytes;
+  const int got = resize_table(engine, table, megabytes);
+  if (got != wanted) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s: %d MB not available, using %d MB", NAMES[table], wanted, got);
+    debug_line(engine, text);
+  }
+  return got != 0;
+}
+
 enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
-// "setoption name <Name> value <V>": words[0] is the option name, words[2] the value.
-int set_option(Engine* engine, char** words, int count, int* used) {
-  *used = 1;
-  if (count < 1) return OPTION_FAILED;
-  const char* name = words[0];
-  const char* value = count >= 3 ? words[2] : nullptr;
+// "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
+// unchecked. Options that take no value leave the following words to the dispatcher.
+int set_option(Engine* engine, WordReader* words) {
+  const char* name = next_word(words);
+  if (!name) return OPTION_FAILED;
+  WordReader ahead = *words;
+  const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
+  auto take_value = [&] {
+    *words = ahead;
+    return value;
+  };
   auto table_option = [&](int table) {
-    *used = 3;
-    if (!value || parse_int(value) == 0) return OPTION_FAILED;
-    return resize_table(engine, table, parse_int(value)) ? OPTION_DONE : OPTION_FAILED;
+    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
+    return set_table_size(engine, table, parse_int(value)) ? OPTION_DONE : OPTION_FAILED;
   };
   if (begins_with(name, "Hash")) return table_option(TABLE_TT);
   if (begins_with(name, "Eval_Cache_MB")) return table_option(TABLE_EVAL_CACHE);
@@ -116,15 +137,13 @@ int set_option(Engine* engine, char** words, int count, int* used) {
   }
   if (begins_with(name, "Ponder")) return OPTION_DONE;
   if (begins_with(name, "MultiPV")) {
-    *used = 3;
-    if (!value || parse_int(value) == 0) return OPTION_FAILED;
+    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
     const int n = parse_int(value);
     engine->multipv = n < 1 ? 1 : n > MAX_PV_LINES ? MAX_PV_LINES : n;
     return OPTION_DONE;
   }
   if (begins_with(name, "FEN_Version")) {
-    *used = 3;
-    if (!value) return OPTION_FAILED;
+    if (!take_value()) return OPTION_FAILED;
     engine->fen_version = begins_with(value, "Standard") ? FEN_STANDARD
                         : begins_with(value, "X-FEN")    ? FEN_XFEN
                         : begins_with(value, "Chess960") ? FEN_CHESS960
@@ -139,8 +158,7 @@ int set_option(Engine* engine, char** words, int count, int* used) {
     return OPTION_DONE;
   }
   if (begins_with(name, "Info_Depth")) {
-    *used = 3;
-    if (!value) return OPTION_FAILED;
+    if (!take_value()) return OPTION_FAILED;
     engine->info_depth = parse_int(value);
     return OPTION_DONE;
   }
@@ -182,14 +200,10 @@ void uci_print_identification() {
 }
 
 int uci_handle_line(Engine* engine) {
-  char* words[MAX_WORDS];
-  const int count = split_words(engine->line_buffer, words, MAX_WORDS);
+  WordReader words = read_words(engine->line_buffer);
   const bool searching = !engine->idle;
 
-  for (int i = 0; i < count; ++i) {
-    const char* w = words[i];
-    char** rest = words + i + 1;
-    const int left = count - i - 1;
+  while (const char* w = next_word(&words)) {
     if (begins_with(w, "isready")) {
       std::printf("readyok\n");
       return 1;
@@ -206,10 +220,7 @@ int uci_handle_line(Engine* engine) {
     }
     if (begins_with(w, "setoption")) {
       if (searching) return 0;  // a table must not change under a running search
-      // "name" is skipped, then the option's own words.
-      int used = 0;
-      if (left < 2 || !set_option(engine, rest + 1, left - 1, &used)) return 0;
-      i += 1 + used;
+      if (!next_word(&words) || !set_option(engine, &words)) return 0;  // skips "name"
       continue;
     }
     if (begins_with(w, "ucinewgame")) {
@@ -228,12 +239,11 @@ int uci_handle_line(Engine* engine) {
       continue;
     }
     if (begins_with(w, "fen")) {
-      if (searching || !read_fen_words(engine, rest, left)) return 0;
-      i += 6;
+      if (searching || !read_fen_words(engine, &words)) return 0;
       continue;
     }
     if (!begins_with(w, "movestogo") && begins_with(w, "moves")) {
-      if (!searching) make_move_words(engine, rest, left);
+      if (!searching) make_move_words(engine, &words);
       return 1;
     }
     if (begins_with(w, "go")) {
@@ -245,10 +255,10 @@ int uci_handle_line(Engine* engine) {
       continue;
     }
     if (int32_t* field = limit_field(engine, w)) {
-      if (left < 1) return 0;
-      *field = parse_int(rest[0]);
+      const char* number = next_word(&words);
+      if (!number) return 0;
+      *field = parse_int(number);
       if (field == &engine->limits.depth && *field > MAX_PLY) *field = MAX_PLY;
-      ++i;
       continue;
     }
     if (begins_with(w, "infinite")) {
@@ -256,17 +266,17 @@ int uci_handle_line(Engine* engine) {
       continue;
     }
     if (begins_with(w, "searchmoves")) {
-      if (!searching) set_search_moves(engine, rest, left);
+      if (!searching) set_search_moves(engine, &words);
       return 1;
     }
     if (begins_with(w, "debug")) {
-      engine->debug_output = left >= 1 && begins_with(rest[0], "on");
-      if (left >= 1) ++i;
+      const char* state = next_word(&words);
+      engine->debug_output = state && begins_with(state, "on");
       continue;
     }
     if (begins_with(w, "register")) continue;
     if (begins_with(w, "quit")) quit(engine);
-    console_command(engine, words + i, count - i);
+    console_command(engine, w, &words);
     return 1;
   }
   return 1;
@@ -280,11 +290,12 @@ void uci_loop() {
   engine.protocol = PROTOCOL_UCI;
 
   for (;;) {
-    // Longer lines arrive in pieces, each taken as a line.
-    if (!std::fgets(engine.line_buffer, 4095, stdin)) quit(&engine);
-    size_t n = std::strlen(engine.line_buffer);
-    if (n && engine.line_buffer[n - 1] == '\n') engine.line_buffer[--n] = '\0';
-    if (n && engine.line_buffer[n - 1] == '\r') engine.line_buffer[--n] = '\0';
+    const int read = read_input_line(engine.line_buffer, LINE_BUFFER_SIZE);
+    if (read == LINE_END) quit(&engine);
+    if (read == LINE_TOO_LONG) {
+      debug_line(&engine, "input line too long, dropped");
+      continue;
+    }
     uci_handle_line(&engine);
     if (engine.idle) continue;
     if (!search_root(&engine)) std::printf("info string Error: No legal moves\n");

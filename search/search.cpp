@@ -1,10 +1,12 @@
 // Root search. Until the searches exist, the first legal move is played.
 #include "search/search.h"
 
+#include "engine/engine.h"
+
 #include <cstdio>
 
 #include "board/notation.h"
-#include "startup/engine.h"
+#include "engine/engine.h"
 
 int search_root(Engine* engine) {
   MoveList* root = &engine->state.plies[0].moves;

@@ -1,12 +1,11 @@
 // The transposition table: four-entry buckets indexed by the low bits of the position key.
 #include "search/tt.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#include "startup/engine.h"
+#include "engine/engine.h"
+#include "engine/table_memory.h"
 
 namespace {
 
@@ -34,32 +33,22 @@ const TTEntry* find_entry(const Engine* engine) {
 
 }  // namespace
 
-uint64_t table_entries(uint64_t megabytes, uint64_t entry_size) {
-  const uint64_t bytes = megabytes << 20;
-  return std::bit_ceil((bytes + entry_size - 1) / entry_size);  // bit_ceil(0) is 1
-}
-
 int tt_allocate(Engine* engine, int megabytes) {
   tt_free(engine);
   engine->tt_size_mb = megabytes;
-  const uint64_t buckets = table_entries(megabytes > 0 ? uint64_t(megabytes) : 0, sizeof(TTBucket));
-  // The count must fit the 32-bit handle and the byte size the address space (32-bit builds).
-  if (buckets > (uint64_t(1) << 31) || buckets > SIZE_MAX / sizeof(TTBucket)) {
-    engine->tt_bucket_count = engine->tt_mask = 0;
-    return 0;
-  }
-  engine->tt_bucket_count = uint32_t(buckets);
-  engine->tt_mask = uint32_t(buckets - 1);
-  void* memory = std::aligned_alloc(alignof(TTBucket), size_t(buckets) * sizeof(TTBucket));
-  if (!memory) return 0;
-  engine->tt_table = static_cast<TTBucket*>(memory);
-  tt_clear(engine);
+  uint32_t count = 0;
+  auto* table = static_cast<TTBucket*>(table_allocate(megabytes, sizeof(TTBucket), &count));
+  if (!table) return 0;
+  engine->tt_table = table;
+  engine->tt_bucket_count = count;
+  engine->tt_mask = count - 1;
   return 1;
 }
 
 void tt_free(Engine* engine) {
-  std::free(engine->tt_table);
+  table_release(engine->tt_table);
   engine->tt_table = nullptr;
+  engine->tt_bucket_count = engine->tt_mask = 0;
   engine->tt_used = 0;  // a released table holds nothing
 }
 

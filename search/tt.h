@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "eval/eval.h"
 
 struct Engine;
 
@@ -24,9 +25,6 @@ enum TTFlag : int { TT_EMPTY = 0, TT_EXACT = 1, TT_UPPER = 2, TT_LOWER = 4 };
 // tt_probe result beyond the flags: no cut, but the null move is not worth trying.
 constexpr int TT_AVOID_NULL = 8;
 
-constexpr int MATE_SCORE = 30000;
-constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
-
 constexpr int tt_flag(uint64_t data) { return int(data & 7); }
 constexpr int tt_depth(uint64_t data) { return int((data >> 3) & 127); }
 constexpr int tt_seq_of(uint64_t data) { return int((data >> 10) & 15); }
@@ -38,9 +36,6 @@ constexpr uint64_t tt_data(int flag, int depth, int seq, Move move, int value) {
   return uint64_t(flag & 7) | uint64_t(depth & 127) << 3 | uint64_t(seq & 15) << 10 | uint64_t(move) << 14 |
          uint64_t(uint32_t(value + 32767) & 0x3ffffu) << 46;
 }
-
-// Smallest power of two >= megabytes * 2^20 / entry_size, and at least 1.
-uint64_t table_entries(uint64_t megabytes, uint64_t entry_size);
 
 int tt_allocate(Engine* engine, int megabytes);
 void tt_free(Engine* engine);

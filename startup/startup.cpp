@@ -6,10 +6,9 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/uci.h"
-
-int gui_mode = 1;
 
 void init_tables(uint32_t tick1, uint32_t tick2) {
   seed_random(tick1, tick2);
@@ -24,7 +23,7 @@ int run_engine() {
 
   // At most nine characters; the rest of a longer line is the front end's first line.
   char first[10] = {0};
-  if (!std::fgets(first, sizeof first, stdin)) return 0;
+  if (!read_line_start(first, 9)) return 0;
   struct Choice {
     const char* word;
     int gui;

@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-// 1 under a graphical interface, 0 when a person types at a console. Written once at start.
-extern int gui_mode;
-
 // Seeds the keys from the clock, builds the attack tables and fills the hash keys.
 void init_tables(uint32_t tick1, uint32_t tick2);
 // Reads the first line and runs the protocol it names; returns only when it names none.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/position.h"
-#include "protocol/perft.h"
+#include "board/perft.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/eval.h"
-#include "startup/engine.h"
+#include "engine/engine.h"
 
 // The engine record is too large for the stack; tests share one and reset what they use.
 inline Engine* eval_engine() {

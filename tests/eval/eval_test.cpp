@@ -5,7 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/query.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {

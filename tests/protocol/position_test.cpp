@@ -136,20 +136,15 @@ TEST(ProtocolPosition, FenTextOfAtMost111Characters) {
   EXPECT_EQ(fen_after({"position fen " + fen_of_length(112)}), START);
 }
 
-// Lines of 3000 and more plies of knight moves, over several "position" commands. A line
-// is read in pieces of at most 4094 characters (newline included), each piece a line.
+// A long game's move list arrives as one line of many kilobytes and is read whole; a line
+// over a megabyte is dropped whole, never run in pieces.
 TEST(ProtocolPosition, LongMoveListsAndOverlongLines) {
-  const std::string full = knight_shuffle(814);  // 4093 characters: one piece with its newline
-  ASSERT_EQ(full.size(), 4093u);
-  const std::string after_814 = "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 814 408";
-  const std::string after_813 = "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 813 407";
-  const std::string after_800 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 800 401";
-  // The 3000-ply line: its first piece holds the first 814 plies; the later pieces start with
-  // move fragments, which are not commands, so they do nothing.
-  const std::string output = uci_session({full, "printposition", knight_shuffle(813), "printposition",
-                                          knight_shuffle(800), "printposition", knight_shuffle(3000),
-                                          "printposition", "isready", knight_shuffle(815), "printposition"});
-  EXPECT_EQ(fens_in(output), (std::vector<std::string>{after_814, after_813, after_800, after_814, after_814}));
+  const std::string after_3200 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 3200 1601";
+  const std::string after_3201 = "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 3201 1601";
+  const std::string overlong = knight_shuffle(3201) + std::string(1 << 20, ' ');
+  const std::string output = uci_session({knight_shuffle(3200), "printposition", knight_shuffle(3201), "printposition",
+                                          overlong, "printposition", "isready"});
+  EXPECT_EQ(fens_in(output), (std::vector<std::string>{after_3200, after_3201, after_3201}));
   EXPECT_EQ(lines_matching(output, "readyok").size(), 1u);
   EXPECT_EQ(lines_matching(output, "[^#].*").size(), 1u) << output;  // nothing but diagrams and readyok
 }

@@ -259,10 +259,13 @@ TEST(ProtocolUci, LastLineWithoutNewlineIsReadThenInputEndActsAsQuit) {
 
 // A line is read in pieces of at most 4094 characters, newline included, each piece a line:
 // here the first piece ends in the unknown word "xx" and the second is "isready".
-TEST(ProtocolUci, LongLineIsReadInPiecesOf4094Characters) {
-  EXPECT_EQ(uci_session({std::string(4092, ' ') + "xxisready"}), "readyok\n");
-  EXPECT_EQ(uci_session({std::string(4091, ' ') + "xxisready"}), "");
-  EXPECT_EQ(uci_session({std::string(4093, ' ') + "xxisready"}), "");
+TEST(ProtocolUci, LinesAreReadWholeUpToAMegabyte) {
+  const size_t limit = (1 << 20) + 1;  // characters of the longest line read
+  EXPECT_EQ(uci_session({std::string(limit - 7, ' ') + "isready"}), "readyok\n");
+  EXPECT_EQ(uci_session({std::string(limit - 6, ' ') + "isready", "isready"}), "readyok\n");
+  EXPECT_EQ(uci_session({std::string(5000, ' ') + "xxisready"}), "");
+  // A carriage return before the newline is dropped.
+  EXPECT_EQ(uci_session({"isready\r"}), "readyok\n");
 }
 
 // Words that take arguments consume them, and a failing command drops the rest of its line:

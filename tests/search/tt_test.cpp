@@ -3,8 +3,9 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/table_memory.h"
 #include "search/tt.h"
-#include "startup/engine.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -9,7 +9,3 @@
 // Leaf nodes at the given depth; the last ply is counted from the list size. stack needs
 // room for depth lists of legal moves.
 uint64_t perft(Position* pos, ScoredMove* stack, int depth);
-
-struct Engine;
-// Prints one line per root move and the total with timing, as "# perft N: ...".
-void perft_command(Engine* engine, Position* pos, int depth);

@@ -1,0 +1,117 @@
+// The one engine record: a plain block that a front end owns for the whole run, with the
+// search records it holds. The hash-table entry types belong to the layers that use them.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "board/types.h"
+
+struct TTBucket;
+struct EvalCacheEntry;
+struct PawnEntry;
+struct GameRecord;
+
+enum Protocol : int { PROTOCOL_NONE = 0, PROTOCOL_UCI = 1, PROTOCOL_XBOARD = 2 };
+
+constexpr int MAX_PLY = 64;
+constexpr int MOVE_STACK_SIZE = 8192;
+constexpr int MAX_PV_LINES = 10;
+// Input lines are read whole up to this size (a long game's move list fits); longer ones
+// are dropped.
+constexpr int LINE_BUFFER_SIZE = (1 << 20) + 2;
+
+constexpr int DEFAULT_TT_MB = 128;
+constexpr int DEFAULT_EVAL_CACHE_MB = 3;
+constexpr int DEFAULT_PAWN_CACHE_MB = 1;
+constexpr int MAX_TABLE_MB = 8192;
+constexpr int DEFAULT_MULTIPV = 1;
+constexpr int DEFAULT_INFO_DEPTH = 1;
+
+struct SearchLimits {
+  int32_t infinite;
+  int32_t wtime, btime, winc, binc, movestogo;
+  uint32_t start_time;
+  int32_t elapsed, budget, reserve;
+  int32_t mate, depth, nodes, movetime;
+  int32_t searchmoves;
+};
+
+struct PlyState {
+  int32_t null_move_made;
+  int32_t reducible;
+  Move pv[MAX_PLY];
+  Move killers[2];
+  Move mate_killers[2];
+  MoveList moves;
+};
+
+struct SearchState {
+  int32_t iteration;
+  int32_t root_material[2];
+  ScoredMove move_stack[MOVE_STACK_SIZE];
+  PlyState plies[MAX_PLY];
+};
+
+struct SearchStats {
+  uint32_t node_count, qnodes, zw_tries, tt_hits, tt_moves, iid_calls, null_tries, null_cutoffs;
+  uint32_t futility_drops, razor_drops, lmr_reductions, lmr_researches, pv_researches;
+  uint32_t eval_calls, eval_hits, pawn_calls, pawn_hits;
+};
+
+struct PVLine {
+  int32_t score;
+  int32_t depth;
+  int32_t bound;
+  Move moves[MAX_PLY];
+};
+
+struct Engine {
+  Position pos;
+
+  // Protocol settings.
+  int32_t info_depth;
+  int32_t multipv;
+  int32_t fen_version;
+  int32_t protocol;
+
+  SearchLimits limits;
+  SearchState state;
+  SearchStats stats;
+  PVLine pv_lines[MAX_PV_LINES];
+
+  // Transposition table.
+  uint32_t tt_bucket_count;
+  uint32_t tt_mask;
+  int32_t tt_size_mb;
+  int32_t tt_seq;
+  int32_t tt_used;
+  TTBucket* tt_table;
+
+  // Evaluation cache.
+  uint32_t eval_cache_count;
+  uint32_t eval_cache_mask;
+  int32_t eval_cache_size_mb;
+  int32_t eval_cache_used;
+  EvalCacheEntry* eval_cache;
+
+  // Pawn cache.
+  uint32_t pawn_cache_count;
+  uint32_t pawn_cache_mask;
+  int32_t pawn_cache_size_mb;
+  int32_t pawn_cache_used;
+  PawnEntry* pawn_cache;
+
+  int32_t debug_output;
+  int32_t pondering;
+  int32_t idle;
+
+  char line_buffer[LINE_BUFFER_SIZE];
+  GameRecord* game_area;  // the xboard game; null under UCI
+};
+
+// Options to their defaults, tables forgotten (not freed), start position. Called once on a
+// zeroed record, before the tables are allocated.
+void engine_reset(Engine* engine);
+// Clears the search limits and state after a search; under UCI the clocks too.
+void clear_search(Engine* engine);

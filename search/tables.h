@@ -1,0 +1,15 @@
+// The three hash tables as one set: sizing with a fallback, clearing and freeing.
+#pragma once
+
+struct Engine;
+
+enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2 };
+
+// Sets a table to a size clamped to 1..MAX_TABLE_MB. When that much memory cannot be had,
+// takes the largest size it can get, halving down to 1 MB. Returns the megabytes allocated,
+// 0 when none could be.
+int resize_table(Engine* engine, int table, int megabytes);
+// Allocates all three tables with their current sizes.
+void allocate_tables(Engine* engine);
+void clear_tables(Engine* engine);
+void free_tables(Engine* engine);
