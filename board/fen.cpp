@@ -38,16 +38,17 @@ void put_piece(Position* pos, int side, int type, int sq) {
   pos->board[sq] = uint8_t(type);
 }
 
-// A clock field: one to nine decimal digits (so any value fits), ending at a blank, a control
-// character or the end. Signs, letters and longer numbers are refused rather than guessed at.
+// A clock field: a plain decimal number below a billion (so it fits; leading zeros are fine),
+// ending at a blank, a control character or the end. Signs, letters and larger numbers are
+// refused rather than guessed at.
 bool read_number(const char** p, int32_t* value) {
+  const char* const start = *p;
   int32_t n = 0;
-  int digits = 0;
-  for (; **p >= '0' && **p <= '9'; ++*p, ++digits) {
-    if (digits == 9) return false;
+  for (; **p >= '0' && **p <= '9'; ++*p) {
+    if (n > 99999999) return false;
     n = n * 10 + (**p - '0');
   }
-  if (digits == 0 || **p > ' ') return false;
+  if (*p == start || **p > ' ') return false;
   *value = n;
   return true;
 }

@@ -176,7 +176,7 @@ TEST(Fen, RefusedTextsChangeNothing) {
       // Fields missing.
       "4k3/8/8/8/8/8/8/4K3 w - -",
       "",
-      // A clock that is not a plain decimal number of at most nine digits, or is empty.
+      // A clock that is not a plain decimal number below a billion, or is empty.
       "4k3/8/8/8/8/8/8/4K3 w - - 1x2 1",
       "4k3/8/8/8/8/8/8/4K3 w - - -3 1",
       "4k3/8/8/8/8/8/8/4K3 w - - +3 1",
