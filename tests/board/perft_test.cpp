@@ -1,5 +1,6 @@
-// The perft suites at every depth small enough for a unit-test run; tools/perft_suite.py runs
-// them to full depth.
+// The perft suites at every depth small enough for a unit-test run, from the copies in
+// tests/data that keep only those depths; tools/perft_suite.py runs the full suites of
+// ../shared/perft to full depth.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct PerftLine {
 // "FEN ;D1 20 ;D2 400 ... ; note ..."; lines starting with '#' are comments.
 std::vector<PerftLine> read_suite(const std::string& name) {
   std::vector<PerftLine> suite;
-  std::ifstream in(std::string(MAVO_SHARED_DIR) + "/perft/" + name);
+  std::ifstream in(std::string(MAVO_TEST_DATA_DIR) + "/perft/" + name);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;

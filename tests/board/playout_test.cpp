@@ -258,7 +258,7 @@ TEST(Playout, StandardGames) {
 }
 
 TEST(Playout, Chess960Games) {
-  std::ifstream in(std::string(MAVO_SHARED_DIR) + "/openings/chess960.epd");
+  std::ifstream in(std::string(MAVO_TEST_DATA_DIR) + "/openings/chess960.epd");
   std::vector<std::string> starts;
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] != '#') starts.push_back(line);
