@@ -1,8 +1,11 @@
 // Make and unmake: incremental updates of bitboards, keys, material and piece-square sums.
 #include "board/makemove.h"
 
+#include <cassert>
+
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "board/position.h"
 #include "board/query.h"
 #include "board/pst.h"
 
@@ -136,6 +139,7 @@ void make_move(Position* pos, Move m) {
   pos->hash_key = key ^ side_key ^ castle_keys[pos->castling_info];
   pos->pawn_key = pawn_key;
   pos->in_check = is_attacked(pos, s, pos->king_square[o], pos->occupied);
+  assert(position_is_ok(pos));
 }
 
 void unmake_move(Position* pos) {
@@ -196,4 +200,5 @@ void unmake_move(Position* pos) {
   }
   pos->side = mover;
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
+  assert(position_is_ok(pos));
 }

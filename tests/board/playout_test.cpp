@@ -67,15 +67,22 @@ uint64_t evasion_key(const Position* pos, Move m) {
   return INVALID;
 }
 
-// Legal en-passant captures of the pawn that m moves two squares, found by making each one.
+// Legal en-passant captures of the pawn that m moves two squares, found by playing each one
+// on a copy of the bitboards (make_move takes legal moves only) and looking at the king.
 int brute_force_ep_captures(Position* pos, Move m) {
   make_move(pos, m | EP_FLAG);
-  const int ep = pos->ep_square, us = pos->side;
+  const int ep = pos->ep_square, us = pos->side, them = us ^ 1;
   int legal = 0;
-  for (Bitboard pawns = pawn_attacks[ep][us ^ 1] & pos->pieces[us][PAWN]; pawns; pawns &= pawns - 1) {
-    make_move(pos, build_move(lowest_bit(pawns), ep, EMPTY, PAWN));
-    legal += attackers_of(pos, pos->side, pos->king_square[us]) == 0;
-    unmake_move(pos);
+  for (Bitboard pawns = pawn_attacks[ep][them] & pos->pieces[us][PAWN]; pawns; pawns &= pawns - 1) {
+    Position after;
+    std::memcpy(&after, pos, offsetof(Position, history));
+    const Bitboard capturer = bit(lowest_bit(pawns)) | bit(ep), victim = bit(move_to(m));
+    after.pieces[us][PAWN] ^= capturer;
+    after.pieces[us][0] ^= capturer;
+    after.pieces[them][PAWN] ^= victim;
+    after.pieces[them][0] ^= victim;
+    after.occupied = after.pieces[WHITE][0] | after.pieces[BLACK][0];
+    legal += attackers_of(&after, them, pos->king_square[us]) == 0;
   }
   // The generator, in that position, must list exactly those captures.
   int generated = 0;
