@@ -1,6 +1,8 @@
 // The generator is a lagged sum of rotated words; every run is seeded from the clock.
 #include "board/keys.h"
 
+#include <cstring>
+
 #include "board/bitboard.h"
 
 uint64_t side_key;
@@ -62,6 +64,20 @@ void fill_keys() {
   for (auto& side : piece_keys)
     for (auto& type : side)
       for (uint64_t& key : type) key = random_u64();
+}
+
+void save_keys(HashKeys* keys) {
+  keys->side = side_key;
+  keys->ep = ep_key;
+  std::memcpy(keys->castle, castle_keys, sizeof castle_keys);
+  std::memcpy(keys->piece, piece_keys, sizeof piece_keys);
+}
+
+void load_keys(const HashKeys* keys) {
+  side_key = keys->side;
+  ep_key = keys->ep;
+  std::memcpy(castle_keys, keys->castle, sizeof castle_keys);
+  std::memcpy(piece_keys, keys->piece, sizeof piece_keys);
 }
 
 uint64_t hash_key_from_scratch(const Position* pos) {

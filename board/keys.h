@@ -14,5 +14,14 @@ uint64_t random_u64();
 // Fills side, en-passant, castling and piece keys in that order of draws.
 void fill_keys();
 
+// Every hash key, so that a run of fixed keys (the bench) can put the run's own back.
+struct HashKeys {
+  uint64_t side, ep;
+  uint64_t castle[16];
+  uint64_t piece[2][6][64];
+};
+void save_keys(HashKeys* keys);
+void load_keys(const HashKeys* keys);
+
 uint64_t hash_key_from_scratch(const Position* pos);
 uint64_t pawn_key_from_scratch(const Position* pos);

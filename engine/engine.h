@@ -11,6 +11,7 @@ struct TTBucket;
 struct EvalCacheEntry;
 struct PawnEntry;
 struct GameRecord;
+struct SearchHooks;
 
 enum Protocol : int { PROTOCOL_NONE = 0, PROTOCOL_UCI = 1, PROTOCOL_XBOARD = 2 };
 
@@ -107,7 +108,8 @@ struct Engine {
   int32_t idle;
 
   char line_buffer[LINE_BUFFER_SIZE];
-  GameRecord* game_area;  // the xboard game; null under UCI
+  GameRecord* game_area;     // the xboard game; null under UCI
+  const SearchHooks* hooks;  // the front end's reports; null: the search reports nothing
 };
 
 // Options to their defaults, tables forgotten (not freed), start position. Called once on a

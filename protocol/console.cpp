@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "protocol/bench.h"
 #include "protocol/text.h"
 #include "search/tt.h"
 
@@ -159,6 +160,8 @@ int console_command(Engine* engine, const char* word, WordReader* rest) {
     Position copy = *shown_position(engine);  // perft must not disturb the position
     const char* depth = next_word(rest);
     perft_command(engine, &copy, depth ? parse_int(depth) : 1);
+  } else if (!std::strcmp(word, "bench")) {
+    bench_command(engine);
   } else if (!std::strcmp(word, "eval")) {
     std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
   } else {

@@ -1,6 +1,7 @@
 // Output shared by the front ends.
 #include "protocol/report.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/engine.h"
@@ -8,4 +9,30 @@
 void debug_line(const Engine* engine, const char* text) {
   if (!engine->debug_output) return;
   std::printf(engine->protocol == PROTOCOL_XBOARD ? "# %s\n" : "info string %s\n", text);
+}
+
+namespace {
+
+double percent(uint32_t count, uint32_t total) { return total ? 100.0 * double(count) / double(total) : 0.0; }
+
+}  // namespace
+
+void print_search_stats(const Engine* engine, const char* prefix) {
+  const SearchStats* s = &engine->stats;
+  const uint32_t nodes = s->node_count;
+  std::printf("%sTransposition Table: [Hits %u (%.2f%%) | Moves %u (%.2f%%) | IID calls: %u (%.2f%%)]\n", prefix,
+              s->tt_hits, percent(s->tt_hits, nodes), s->tt_moves, percent(s->tt_moves, nodes), s->iid_calls,
+              percent(s->iid_calls, nodes));
+  std::printf("%sEvaluation:          [Calls %u | Cache hits %u (%.2f%%)]\n", prefix, s->eval_calls, s->eval_hits,
+              percent(s->eval_hits, s->eval_calls));
+  std::printf("%sPawn evaluation:     [Calls %u | Cache hits %u (%.2f%%)]\n", prefix, s->pawn_calls, s->pawn_hits,
+              percent(s->pawn_hits, s->pawn_calls));
+  std::printf("%sNull move:           [Tries %u | Cutoffs %u (%.2f%%)]\n", prefix, s->null_tries, s->null_cutoffs,
+              percent(s->null_cutoffs, s->null_tries));
+  std::printf("%sReductions:          [LMR %u (%.2f%%) | Futility %u (%.2f%%) | Razoring %u (%.2f%%)]\n", prefix,
+              s->lmr_reductions, percent(s->lmr_reductions, nodes), s->futility_drops, percent(s->futility_drops, nodes),
+              s->razor_drops, percent(s->razor_drops, nodes));
+  std::printf("%sFail High:           [PV %u (%.2f%%) | LMR %u (%.2f%%)]\n", prefix, s->pv_researches,
+              percent(s->pv_researches, s->zw_tries), s->lmr_researches, percent(s->lmr_researches, s->lmr_reductions));
+  std::printf("%sQuiescence Nodes:    [%u (%.2f%%)]\n", prefix, s->qnodes, percent(s->qnodes, nodes));
 }

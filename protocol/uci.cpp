@@ -14,18 +14,18 @@
 #include "protocol/uci.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/text.h"
+#include "protocol/input.h"
 #include "protocol/report.h"
+#include "protocol/uci_search.h"
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
@@ -34,11 +34,6 @@ namespace {
 
 constexpr const char* VERSION = "0.9.2";
 constexpr int MAX_FEN_TEXT = 111;
-
-[[noreturn]] void quit(Engine* engine) {
-  free_tables(engine);
-  std::exit(0);
-}
 
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
@@ -152,9 +147,11 @@ int set_option(Engine* engine, WordReader* words) {
   }
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
   if (begins_with(name, "UCI_Chess960")) {
-    // An interface in Chess960 mode reads castling only as king takes rook. The value is
-    // looked at but not consumed, like the other options that take none.
+    // An interface in Chess960 mode reads castling only as king takes rook, and in standard
+    // mode only as the king's two-square step. The value is looked at but not consumed,
+    // like the other options that take none.
     if (value && begins_with(value, "true")) engine->fen_version = FEN_CHESS960;
+    if (value && begins_with(value, "false")) engine->fen_version = FEN_STANDARD;
     return OPTION_DONE;
   }
   if (begins_with(name, "Info_Depth")) {
@@ -209,8 +206,7 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "ponderhit")) {
-      // The time spent pondering is not charged: the full budget counts from now.
-      if (searching && engine->pondering) engine->limits.budget += int32_t(tick_count() - engine->limits.start_time);
+      if (searching && engine->pondering) ponder_hit(engine);
       engine->pondering = 0;
       return 1;
     }
@@ -275,7 +271,7 @@ int uci_handle_line(Engine* engine) {
       continue;
     }
     if (begins_with(w, "register")) continue;
-    if (begins_with(w, "quit")) quit(engine);
+    if (begins_with(w, "quit")) quit_engine(engine);
     console_command(engine, w, &words);
     return 1;
   }
@@ -288,17 +284,18 @@ void uci_loop() {
   engine_reset(&engine);
   allocate_tables(&engine);
   engine.protocol = PROTOCOL_UCI;
+  engine.hooks = uci_search_hooks();
 
   for (;;) {
-    const int read = read_input_line(engine.line_buffer, LINE_BUFFER_SIZE);
-    if (read == LINE_END) quit(&engine);
-    if (read == LINE_TOO_LONG) {
-      debug_line(&engine, "input line too long, dropped");
-      continue;
-    }
+    read_command_line(&engine);
     uci_handle_line(&engine);
     if (engine.idle) continue;
-    if (!search_root(&engine)) std::printf("info string Error: No legal moves\n");
+    if (!search_root(&engine)) {
+      // An interface waits for "bestmove" whatever happens: the null move says there is none.
+      std::printf("info string Error: No legal moves\n");
+      uci_wait_for_stop(&engine);
+      std::printf("bestmove 0000\n");
+    }
     clear_search(&engine);
   }
 }

@@ -1,22 +1,204 @@
-// Root search. Until the searches exist, the first legal move is played.
+// The root: iterative deepening over the root moves, MultiPV lines, root move ordering by
+// subtree size, and the end of the search on its limits or on a stop.
 #include "search/search.h"
 
-#include "engine/engine.h"
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
 
-#include <cstdio>
-
-#include "board/notation.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "engine/engine.h"
+#include "eval/eval.h"
+#include "search/ordering.h"
+#include "search/tree.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int MAX_ITERATION = MAX_PLY - 1;  // quiescence evaluates at the last ply record
+constexpr int32_t LAST_PV_MOVE_SCORE = INT32_MAX;
+constexpr uint32_t PROGRESS_INTERVAL_MASK = 0x1FFFFF;  // every 2097152 nodes
+
+int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
+
+void clear_pv_lines(Engine* engine) {
+  for (PVLine& line : engine->pv_lines) {
+    line.score = -MATE_SCORE;
+    line.depth = 0;
+    line.bound = 0;
+    std::memset(line.moves, 0, sizeof line.moves);
+  }
+}
+
+// Stable: highest score first, ties in their previous order.
+void sort_root_moves(MoveList* root) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (ScoredMove* e = root->end - 1; e > root->begin; --e) {
+      if (e[-1].score < e->score) {
+        std::swap(e[-1], *e);
+        swapped = true;
+      }
+    }
+  }
+}
+
+// Later line first when it is deeper, or as deep and better.
+bool line_before(const PVLine& a, const PVLine& b) { return a.depth > b.depth || (a.depth == b.depth && a.score > b.score); }
+
+// Overwrites the shallowest, then worst, of the lines in use and keeps them sorted.
+void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
+  PVLine* lines = engine->pv_lines;
+  const int n = multipv_count(engine);
+  int chosen = 0;
+  for (int k = 1; k < n; ++k)
+    if (lines[k].depth < lines[chosen].depth || lines[k].score < lines[chosen].score) chosen = k;
+  lines[chosen].score = score;
+  lines[chosen].depth = depth;
+  lines[chosen].bound = 0;
+  std::memcpy(lines[chosen].moves, moves, sizeof lines[chosen].moves);
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int k = n - 1; k > 0; --k) {
+      if (line_before(lines[k], lines[k - 1])) {
+        std::swap(lines[k], lines[k - 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+// A mate for the engine in at most the "mate" limit's number of moves.
+bool mate_limit_reached(const Engine* engine, int score) {
+  return score >= MATE_BOUND && (MATE_SCORE + 1 - score) / 2 <= engine->limits.mate;
+}
+
+void report_iteration(Engine* engine) {
+  if (engine->hooks && engine->hooks->report_iteration) engine->hooks->report_iteration(engine);
+}
+
+void report_stats(Engine* engine) {
+  if (engine->debug_output && engine->hooks && engine->hooks->report_stats) engine->hooks->report_stats(engine);
+}
+
+void report_best_move(Engine* engine, Move best, Move ponder) {
+  if (engine->hooks && engine->hooks->report_best_move) engine->hooks->report_best_move(engine, best, ponder);
+}
+
+enum RootResult { ROOT_SEARCHED, ROOT_STOPPED, ROOT_MATE_LIMIT };
+
+}  // namespace
 
 int search_root(Engine* engine) {
-  MoveList* root = &engine->state.plies[0].moves;
+  Position* pos = &engine->pos;
+  SearchState* state = &engine->state;
+  SearchStats* stats = &engine->stats;
+  const SearchHooks* hooks = engine->hooks;
+
+  state->iteration = 0;
+  std::memset(stats, 0, sizeof *stats);
+  state->root_material[WHITE] = pos->material[WHITE];
+  state->root_material[BLACK] = pos->material[BLACK];
+  clear_pv_lines(engine);
+  engine->tt_seq = (engine->tt_seq + 1) & 15;
+  allocate_time(engine);
+
+  MoveList* root = &state->plies[0].moves;
   if (!engine->limits.searchmoves) {
-    init_move_list(root, &engine->pos, engine->state.move_stack);
+    init_move_list(root, pos, state->move_stack);
     gen_legal_moves(root);
+    // The first iteration runs in generation order.
+    for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   }
   if (root->count == 0) return 0;
-  char text[8];
-  format_move(text, root->begin->move, &engine->pos, engine->fen_version);
-  std::printf("bestmove %s\n", text);
+
+  const int depth_limit = engine->limits.depth == 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
+  const int lines = multipv_count(engine);
+  Move best = 0, ponder = 0;  // from the last completed iteration
+  uint32_t previous_nodes = 0;
+
+  for (int d = 1; d <= depth_limit; ++d) {
+    sort_root_moves(root);
+    state->iteration = d;
+    int alpha = -MATE_SCORE;
+    ScoredMove* last_entered = nullptr;
+    RootResult result = ROOT_SEARCHED;
+    int i = 0;
+    for (ScoredMove* e = root->begin; e != root->end && result == ROOT_SEARCHED; ++e) {
+      const Move m = e->move;
+      ++i;
+      if (d >= engine->info_depth && hooks && hooks->report_current_move) hooks->report_current_move(engine, i, m);
+      ++stats->node_count;
+      make_move(pos, m);
+
+      // The first MultiPV moves get the full window; the rest must beat the best line.
+      int score = 0;
+      bool entered = false;
+      if (i <= lines) {
+        score = -search_pv(-MATE_SCORE, -alpha, 1, d - 1, engine);
+        entered = !search_stopped(engine);
+      } else {
+        ++stats->zw_tries;
+        const int r = pos->in_check || move_captured(m) ? 0 : std::min(ReductionPV[std::min(d, 63)][std::min(i - 1, 63)], d - 1);
+        if (r > 0) ++stats->lmr_reductions;
+        score = -search_zw(-alpha, 1, d - r - 1, engine);
+        if (r > 0 && score > alpha && !search_stopped(engine)) {
+          ++stats->lmr_researches;
+          score = -search_zw(-alpha, 1, d - 1, engine);
+        }
+        if (score > alpha && !search_stopped(engine)) {
+          ++stats->pv_researches;
+          score = -search_pv(-MATE_SCORE, MATE_SCORE, 1, d - 1, engine);
+          entered = !search_stopped(engine) && score > alpha;
+          if (entered) alpha = score;
+        }
+      }
+      if (search_stopped(engine)) {
+        result = ROOT_STOPPED;
+      } else {
+        if (entered) {
+          update_pv(m, 0, state);
+          insert_pv_line(engine, d, score, state->plies[0].pv);
+          last_entered = e;
+          if (engine->limits.mate && mate_limit_reached(engine, score)) result = ROOT_MATE_LIMIT;
+        }
+        if (i == lines) alpha = engine->pv_lines[0].score;
+      }
+      if (result == ROOT_SEARCHED) {
+        check_time(engine);
+        const uint32_t n = stats->node_count;
+        if (!search_stopped(engine) && hooks && hooks->poll_input) hooks->poll_input(engine);
+        if (search_stopped(engine)) {
+          result = ROOT_STOPPED;
+        } else if ((n & PROGRESS_INTERVAL_MASK) == 0 && hooks && hooks->report_progress) {
+          hooks->report_progress(engine);
+        }
+      }
+      unmake_move(pos);
+      if (result != ROOT_SEARCHED) break;
+      e->score = int32_t(stats->node_count - previous_nodes);
+      previous_nodes = stats->node_count;
+    }
+
+    if (result == ROOT_STOPPED) break;
+    if (result == ROOT_MATE_LIMIT) {
+      update_elapsed(engine);
+      report_iteration(engine);
+      report_best_move(engine, engine->pv_lines[0].moves[0], engine->pv_lines[0].moves[1]);
+      report_stats(engine);
+      return 1;
+    }
+    update_elapsed(engine);
+    best = engine->pv_lines[0].moves[0];
+    ponder = engine->pv_lines[0].moves[1];
+    if (last_entered) last_entered->score = LAST_PV_MOVE_SCORE;
+    report_iteration(engine);
+  }
+  // The depth limit, or a stop: the last completed iteration's move.
+  update_elapsed(engine);
+  report_stats(engine);
+  report_best_move(engine, best, ponder);
   return 1;
 }

@@ -9,11 +9,13 @@
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/uci.h"
+#include "search/search.h"
 
 void init_tables(uint32_t tick1, uint32_t tick2) {
   seed_random(tick1, tick2);
   init_attack_tables();
   fill_keys();
+  build_reduction_tables();
 }
 
 int run_engine() {

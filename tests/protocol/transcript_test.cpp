@@ -93,8 +93,11 @@ const Case CASES[] = {
 > isready
 @handshake
 < info string Error: No legal moves
+< bestmove 0000
 < info string Error: No legal moves
+< bestmove 0000
 < info string Error: No legal moves
+< bestmove 0000
 < readyok
 )"},
 

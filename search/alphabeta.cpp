@@ -1,0 +1,249 @@
+// The principal-variation search below the root: search_pv keeps an open window and the
+// line, search_zw tests one bound with a zero window and does the pruning.
+#include <algorithm>
+#include <cmath>
+
+#include "board/draw.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/query.h"
+#include "engine/engine.h"
+#include "eval/eval.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/tree.h"
+#include "search/tt.h"
+
+int ReductionPV[64][64];
+int ReductionZW[64][64];
+
+namespace {
+
+constexpr int FUTILITY_MARGIN = 300;  // depth 1
+constexpr int RAZOR_MARGIN = 900;     // depth 2
+constexpr int NULL_MOVE_REDUCTION = 2;
+constexpr int NULL_MOVE_MATERIAL = 900;  // each side needs more, pawns included
+
+// The ply's list starts where the parent's ends, so the lists of a line lie back to back.
+MoveList* enter_node(Engine* engine, int ply) {
+  MoveList* list = &engine->state.plies[ply].moves;
+  init_move_list(list, &engine->pos, engine->state.plies[ply - 1].moves.end);
+  return list;
+}
+
+// Every legal move: evasions in check, else captures then quiet moves.
+void generate_moves(PlyState* node) {
+  MoveList* list = &node->moves;
+  const Position* pos = list->position;
+  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+  if (pos->in_check) {
+    gen_evasions(list);
+  } else {
+    gen_captures(list);
+    gen_quiets(list);
+  }
+  list->count = list->sort_limit = int32_t(list->end - list->begin);
+  score_moves(node);
+}
+
+// Called with the move made. A checking move is never reduced, nor a capture that restores
+// the root's material (it answers a capture made earlier in the line).
+int is_reducible(const Engine* engine, Move m) {
+  const Position* pos = &engine->pos;
+  if (pos->in_check) return 0;
+  const int* root = engine->state.root_material;
+  return !(move_captured(m) && pos->material[WHITE] == root[WHITE] && pos->material[BLACK] == root[BLACK]);
+}
+
+int reduction(const int table[64][64], int depth, int picked) {
+  return std::min(table[std::min(depth, 63)][std::min(picked, 63)], depth - 1);
+}
+
+}  // namespace
+
+void build_reduction_tables() {
+  for (int d = 0; d < 64; ++d) {
+    for (int m = 0; m < 64; ++m) {
+      const double q = d && m ? std::log(double(d)) * std::log(double(m)) : 0;
+      ReductionZW[d][m] = q / 1.5 >= 1 ? int(std::floor(q / 1.5)) : 0;
+      ReductionPV[d][m] = q / 3 >= 1 ? int(std::floor(q / 3)) : 0;
+    }
+  }
+}
+
+int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
+  if (node_interrupted(engine)) return 0;
+  Position* pos = &engine->pos;
+  SearchState* state = &engine->state;
+  SearchStats* stats = &engine->stats;
+  PlyState* node = &state->plies[ply];
+  MoveList* list = enter_node(engine, ply);
+  node->pv[ply] = 0;  // a node that returns early has no line of its own
+  if (search_draw_test(pos)) return 0;
+
+  int value = alpha;
+  switch (tt_probe(engine, ply, depth, &value, beta)) {
+    case TT_EXACT:
+      ++stats->tt_hits;
+      if (value < beta) {
+        // The line is the stored move alone: what follows it is not known here.
+        if (ply + 1 < MAX_PLY) state->plies[ply + 1].pv[ply + 1] = 0;
+        update_pv(list->hash_move, ply, state);
+      }
+      return value;
+    case TT_UPPER:
+      ++stats->tt_hits;
+      return alpha;
+    case TT_LOWER:
+      ++stats->tt_hits;
+      return beta;
+    default:
+      break;
+  }
+  if (depth == 0) return quiescence(alpha, beta, ply, engine, NO_STAND_PAT);
+
+  // Internal iterative deepening: without a hash move, a shallower search finds one.
+  if (list->hash_move) {
+    ++stats->tt_moves;
+  } else if (depth > 2) {
+    ++stats->iid_calls;
+    search_pv(alpha, beta, ply, depth - 2, engine);
+    if (search_stopped(engine)) return 0;
+    list->hash_move = tt_probe_move(engine);
+  }
+
+  generate_moves(node);
+  Move m = next_move(list);
+  if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
+
+  bool first = true;
+  Move best = 0;
+  int bound = TT_UPPER;
+  do {
+    ++stats->node_count;
+    make_move(pos, m);
+    node->reducible = is_reducible(engine, m);
+    int score;
+    if (first) {
+      score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
+      first = false;
+    } else {
+      // Later moves are expected to fail low: prove it with a zero window, at reduced
+      // depth when the move is quiet, and search it fully only when the proof fails.
+      ++stats->zw_tries;
+      const int r = node->reducible ? reduction(ReductionPV, depth, list->picked) : 0;
+      if (r > 0) ++stats->lmr_reductions;
+      score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
+      if (r > 0 && score > alpha && !search_stopped(engine)) {
+        ++stats->lmr_researches;
+        score = -search_zw(-alpha, ply + 1, depth - 1, engine);
+      }
+      if (score > alpha && !search_stopped(engine)) {
+        ++stats->pv_researches;
+        score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
+      }
+    }
+    unmake_move(pos);
+    if (search_stopped(engine)) return 0;
+    if (score > alpha) {
+      if (score >= beta) {
+        update_killers(m, score >= MATE_BOUND, node);
+        tt_store(engine, ply, depth, TT_LOWER, score, m);
+        return beta;
+      }
+      alpha = score;
+      best = m;
+      bound = TT_EXACT;
+      update_pv(m, ply, state);
+    }
+  } while ((m = next_move(list)));
+
+  tt_store(engine, ply, depth, bound, alpha, best);
+  return alpha;
+}
+
+int search_zw(int beta, int ply, int depth, Engine* engine) {
+  if (node_interrupted(engine)) return 0;
+  Position* pos = &engine->pos;
+  SearchState* state = &engine->state;
+  SearchStats* stats = &engine->stats;
+  PlyState* node = &state->plies[ply];
+  const PlyState* parent = &state->plies[ply - 1];
+  MoveList* list = enter_node(engine, ply);
+  if (search_draw_test(pos)) return 0;
+
+  int value = beta - 1;
+  const int probe = tt_probe(engine, ply, depth, &value, beta);
+  switch (probe) {
+    case TT_EXACT:
+      ++stats->tt_hits;
+      return value < beta ? beta - 1 : beta;
+    case TT_UPPER:
+      ++stats->tt_hits;
+      return beta - 1;
+    case TT_LOWER:
+      ++stats->tt_hits;
+      return beta;
+    default:
+      break;
+  }
+  if (depth == 0) return quiescence(beta - 1, beta, ply, engine, NO_STAND_PAT);
+
+  // Futility (depth 1) and razoring (depth 2): after a quiet move, a position far below beta
+  // is left to quiescence, which starts from the evaluation already made.
+  if ((depth == 1 || depth == 2) && parent->reducible) {
+    const int eval = evaluate(engine, beta - 1, beta);
+    if (eval + (depth == 1 ? FUTILITY_MARGIN : RAZOR_MARGIN) < beta) {
+      ++(depth == 1 ? stats->futility_drops : stats->razor_drops);
+      return quiescence(beta - 1, beta, ply, engine, eval);
+    }
+  }
+
+  // Null move: if passing still holds beta, a real move would too. Not in check, not twice
+  // in a row, not with little material (zugzwang), and not where the table says it fails.
+  if (probe != TT_AVOID_NULL && pos->material[WHITE] > NULL_MOVE_MATERIAL && pos->material[BLACK] > NULL_MOVE_MATERIAL &&
+      !parent->null_move_made && !pos->in_check) {
+    ++stats->null_tries;
+    make_move(pos, NULL_MOVE);
+    node->null_move_made = 1;
+    const int reduced = depth - 1 - NULL_MOVE_REDUCTION;
+    const int v = reduced > 0 ? -search_zw(1 - beta, ply + 1, reduced, engine)
+                              : -quiescence(-beta, 1 - beta, ply + 1, engine, NO_STAND_PAT);
+    node->null_move_made = 0;
+    unmake_move(pos);
+    if (search_stopped(engine)) return 0;
+    if (v >= beta) {
+      ++stats->null_cutoffs;
+      tt_store(engine, ply, depth, TT_LOWER, beta, 0);
+      return beta;
+    }
+  }
+
+  generate_moves(node);
+  Move m = next_move(list);
+  if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
+
+  do {
+    ++stats->node_count;
+    make_move(pos, m);
+    node->reducible = is_reducible(engine, m);
+    // The first move has picked 1 and table entry 0: it is never reduced.
+    const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
+    if (r > 0) ++stats->lmr_reductions;
+    int v = -search_zw(1 - beta, ply + 1, depth - r - 1, engine);
+    if (r > 0 && v >= beta && !search_stopped(engine)) {
+      ++stats->lmr_researches;
+      v = -search_zw(1 - beta, ply + 1, depth - 1, engine);
+    }
+    unmake_move(pos);
+    if (search_stopped(engine)) return 0;
+    if (v >= beta) {
+      update_killers(m, v >= MATE_BOUND, node);
+      tt_store(engine, ply, depth, TT_LOWER, beta, m);
+      return beta;
+    }
+  } while ((m = next_move(list)));
+
+  tt_store(engine, ply, depth, TT_UPPER, beta - 1, 0);
+  return beta - 1;
+}

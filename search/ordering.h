@@ -1,0 +1,18 @@
+// Move ordering: scores for a node's moves, the staged picker, killers and the PV lines.
+#pragma once
+
+#include "board/movegen.h"
+#include "board/types.h"
+
+struct PlyState;
+struct SearchState;
+
+// Scores every move of the ply's list and sets its sort_limit.
+void score_moves(PlyState* ply);
+// The next move, the best-scored first while within sort_limit, then in list order; 0
+// when none is left.
+Move next_move(MoveList* list);
+// Records a move that caused a beta cutoff.
+void update_killers(Move move, bool mate, PlyState* ply);
+// The line at ply becomes the move followed by the line of ply + 1.
+void update_pv(Move move, int ply, SearchState* state);

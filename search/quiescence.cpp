@@ -1,0 +1,135 @@
+// Quiescence: below the nominal depth, only captures, queen promotions and en passant are
+// searched, so that leaves are scored in quiet positions. In check every evasion is.
+#include <algorithm>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/query.h"
+#include "engine/engine.h"
+#include "eval/eval.h"
+#include "search/ordering.h"
+#include "search/tree.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int QUEEN_CAPTURE_PROMOTION_BONUS = 5;
+constexpr int EN_PASSANT_SCORE = 1;
+constexpr int QUEEN_PUSH_PROMOTION_SCORE = 5;
+
+// Captures by the value they take less the taker's; promotions and en passant by hand.
+// Everything else is excluded, and its entry cleared.
+void quiescence_score_moves(MoveList* list) {
+  const Position* pos = list->position;
+  for (ScoredMove* e = list->begin; e != list->end; ++e) {
+    const Move m = e->move;
+    const int captured = move_captured(m), piece = move_piece(m), promotion = move_promotion(m);
+    if (captured) {
+      if (promotion == QUEEN) {
+        e->score = PIECE_VALUE[captured] + QUEEN_CAPTURE_PROMOTION_BONUS;
+      } else if (promotion) {
+        e->score = SKIP_SCORE;
+      } else if (piece == KING) {
+        e->score = PIECE_VALUE[captured];
+      } else {
+        e->score = PIECE_VALUE[captured] - PIECE_VALUE[piece];
+      }
+    } else if (move_to(m) == pos->ep_square) {
+      e->score = EN_PASSANT_SCORE;
+    } else if (promotion == QUEEN && see(pos, m) >= 0) {
+      e->score = QUEEN_PUSH_PROMOTION_SCORE;
+    } else {
+      e->score = SKIP_SCORE;
+      e->move = 0;
+    }
+  }
+}
+
+// Pawn pushes (for their promotions) and all captures, in the generator's order.
+void generate_tactical_moves(MoveList* list) {
+  gen_pawn_pushes(list);
+  gen_pawn_captures(list);
+  gen_knight_captures(list);
+  gen_bishop_captures(list);
+  gen_rook_captures(list);
+  gen_queen_captures(list);
+  gen_king_captures(list);
+}
+
+}  // namespace
+
+int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
+  // The deepest ply record: nothing can follow it.
+  if (ply == MAX_PLY - 1) return evaluate(engine, alpha, beta);
+  if (node_interrupted(engine)) return 0;
+
+  Position* pos = &engine->pos;
+  SearchState* state = &engine->state;
+  SearchStats* stats = &engine->stats;
+  PlyState* node = &state->plies[ply];
+  MoveList* list = &node->moves;
+  init_move_list(list, pos, state->plies[ply - 1].moves.end);
+  node->pv[ply] = 0;  // a line ends at its first quiescence node
+
+  // Entries quiescence stores have depth 0, so only the main search's can decide here.
+  int value = alpha;
+  switch (tt_probe(engine, ply, 1, &value, beta)) {
+    case TT_EXACT:
+      ++stats->tt_hits;
+      return std::min(value, beta);
+    case TT_UPPER:
+      ++stats->tt_hits;
+      return alpha;
+    case TT_LOWER:
+      ++stats->tt_hits;
+      return beta;
+    default:
+      break;
+  }
+
+  const bool in_check = pos->in_check;
+  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+  if (in_check) {
+    gen_evasions(list);
+    list->count = list->sort_limit = int32_t(list->end - list->begin);
+    score_moves(node);
+  } else {
+    // Standing pat: the side to move need not capture.
+    const int eval = stand_pat != NO_STAND_PAT ? stand_pat : evaluate(engine, alpha, beta);
+    if (eval >= beta) return beta;
+    if (eval > alpha) alpha = eval;
+    generate_tactical_moves(list);
+    // Every move comes in strict score order: the tail stage never starts.
+    list->count = list->sort_limit = int32_t(list->end - list->begin);
+    quiescence_score_moves(list);
+  }
+
+  Move best = 0;
+  int bound = TT_UPPER;
+  bool any_move = false;
+  while (const Move m = next_move(list)) {
+    any_move = true;
+    ++stats->node_count;
+    ++stats->qnodes;
+    // A capture by a more valuable piece that loses material by exchange is not worth it.
+    if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
+    make_move(pos, m);
+    const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
+    unmake_move(pos);
+    if (search_stopped(engine)) return 0;
+    if (score > alpha) {
+      if (score >= beta) {
+        tt_store(engine, ply, 0, TT_LOWER, score, m);
+        update_killers(m, score >= MATE_BOUND, node);
+        return beta;
+      }
+      alpha = score;
+      best = m;
+      bound = TT_EXACT;
+    }
+  }
+  if (!in_check) return alpha;
+  if (!any_move) return ply - MATE_SCORE;
+  tt_store(engine, ply, 1, bound, alpha, best);
+  return alpha;
+}

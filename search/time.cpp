@@ -1,0 +1,91 @@
+// Time management and interruption. The search interrupts itself: every 65536 nodes and
+// after every root move it checks the clock and the input.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/tree.h"
+
+namespace {
+
+constexpr int DEFAULT_MOVES_TO_GO = 30;
+constexpr int32_t NO_TIME_LIMIT = INT32_MAX;
+// Kept off the clock for the interface and for the nodes between two clock tests.
+constexpr int64_t CLOCK_MARGIN_MS = 50;
+constexpr int64_t MOVETIME_MARGIN_MS = 20;
+
+constexpr uint32_t POLL_INTERVAL_MASK = 0xFFFF;       // every 65536 nodes
+constexpr uint32_t PROGRESS_INTERVAL_MASK = 0x1FFFFF;  // every 2097152 nodes
+
+void print_allocation(const Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  const char* prefix = engine->protocol == PROTOCOL_UCI ? "info string" : engine->protocol == PROTOCOL_XBOARD ? "#" : "";
+  std::printf("%s Time allocation:\n", prefix);
+  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, l->budget, l->reserve, l->movestogo);
+  std::printf("%s White : %d / %d\n", prefix, l->wtime, l->winc);
+  std::printf("%s Black : %d / %d\n", prefix, l->btime, l->binc);
+}
+
+int32_t clamp_budget(int64_t ms) { return int32_t(std::clamp<int64_t>(ms, 0, NO_TIME_LIMIT - 1)); }
+
+}  // namespace
+
+void allocate_time(Engine* engine) {
+  SearchLimits* l = &engine->limits;
+  l->start_time = tick_count();
+  if (l->infinite) return;
+  const int64_t n = l->movestogo > 0 ? int64_t(l->movestogo) + 1 : DEFAULT_MOVES_TO_GO;
+  const bool black = engine->pos.side == BLACK;
+  const int64_t time = black ? l->btime : l->wtime, increment = black ? l->binc : l->winc;
+  const int64_t budget = time / n + increment / 2;
+  l->budget = clamp_budget(budget);
+  l->reserve = clamp_budget(budget / 4 + increment / 4);
+  if (l->movetime > 0) {
+    // A fixed time per move, less a little for the interface.
+    l->budget = clamp_budget(l->movetime - std::min<int64_t>(MOVETIME_MARGIN_MS, l->movetime / 4));
+  } else if (time == 0) {
+    // No clock for the side to move: the other limits or "stop" end the search.
+    l->budget = NO_TIME_LIMIT;
+  } else {
+    // Never plan beyond what the clock holds, also with a large increment or one move to go.
+    l->budget = std::min(l->budget, clamp_budget(time - std::min(time / 2, CLOCK_MARGIN_MS)));
+  }
+  if (engine->debug_output) print_allocation(engine);
+}
+
+void update_elapsed(Engine* engine) {
+  engine->limits.elapsed = int32_t(tick_count() - engine->limits.start_time);
+}
+
+void check_time(Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  update_elapsed(engine);
+  // The first iteration always completes, so that there is a move to play.
+  if (!engine->pondering && !l->infinite && l->elapsed > l->budget && engine->state.iteration > 1) engine->idle = 1;
+}
+
+bool search_stopped(const Engine* engine) { return engine->idle; }
+
+bool node_interrupted(Engine* engine) {
+  const uint32_t nodes = engine->stats.node_count;
+  if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
+  if (!engine->idle && (nodes & POLL_INTERVAL_MASK) == 0) {
+    check_time(engine);
+    if (!engine->idle && engine->hooks && engine->hooks->poll_input) {
+      engine->hooks->poll_input(engine);
+      if (!engine->idle && (nodes & PROGRESS_INTERVAL_MASK) == 0 && engine->hooks->report_progress)
+        engine->hooks->report_progress(engine);
+    }
+  }
+  return engine->idle;
+}
+
+void ponder_hit(Engine* engine) {
+  SearchLimits* l = &engine->limits;
+  engine->pondering = 0;
+  if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick_count() - l->start_time));
+}

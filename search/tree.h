@@ -1,0 +1,31 @@
+// The recursive searches below the root and the tests that interrupt them.
+#pragma once
+
+#include <climits>
+
+#include "board/types.h"
+
+struct Engine;
+
+// No stand-pat value handed to quiescence: it evaluates itself.
+constexpr int NO_STAND_PAT = INT_MIN;
+
+int search_pv(int alpha, int beta, int ply, int depth, Engine* engine);
+// Zero window (beta - 1, beta).
+int search_zw(int beta, int ply, int depth, Engine* engine);
+int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat);
+
+// Reductions by depth and move number, both capped at 63.
+extern int ReductionPV[64][64];
+extern int ReductionZW[64][64];
+
+// Starts the clock and sets the budget of the search.
+void allocate_time(Engine* engine);
+void update_elapsed(Engine* engine);
+// Refreshes the elapsed time and raises the stop request when the budget is spent.
+void check_time(Engine* engine);
+// Node entry: the node limit, and every 65536 nodes the clock and the input. True when the
+// search must stop; every caller then returns at once, storing and updating nothing.
+bool node_interrupted(Engine* engine);
+// The stop request: raised by the clock, the node limit or a command, it stays raised.
+bool search_stopped(const Engine* engine);
