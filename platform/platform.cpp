@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,3 +30,5 @@ int stdin_ready() {
   if (poll(&fd, 1, 0) <= 0) return 0;
   return (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
+
+void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }

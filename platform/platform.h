@@ -14,3 +14,6 @@ uint32_t tick_count();
 int read_stdin(char* buffer, int size);
 // Nonzero when a read of standard input would not wait: bytes are there, or its end.
 int stdin_ready();
+
+// The interrupt signal (Ctrl-C) is ignored from now on: an interface may send it.
+void ignore_interrupt_signal();

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "protocol/bench.h"
 #include "protocol/text.h"
+#include "protocol/xboard.h"
 #include "search/tt.h"
 
 namespace {
@@ -28,8 +29,11 @@ const char* square_name(int sq) {
   return NAMES[sq < 0 || sq > 64 ? 64 : sq];
 }
 
-// The position a person looks at: under xboard the game position, once that front end keeps one.
-Position* shown_position(Engine* engine) { return &engine->pos; }
+// The position a person looks at: under xboard the game position, once there is one.
+Position* shown_position(Engine* engine) {
+  GameRecord* game = engine->game_area;
+  return game && game->position.occupied ? &game->position : &engine->pos;
+}
 
 void print_rank_note(const Position* pos, int rank) {
   switch (rank) {
@@ -163,7 +167,12 @@ int console_command(Engine* engine, const char* word, WordReader* rest) {
   } else if (!std::strcmp(word, "bench")) {
     bench_command(engine);
   } else if (!std::strcmp(word, "eval")) {
+    // The engine evaluates its own position: the shown one is copied in and back.
+    static Position own;
+    own = engine->pos;
+    engine->pos = *shown_position(engine);
     std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
+    engine->pos = own;
   } else {
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "platform/line_reader.h"
 #include "protocol/report.h"
 #include "protocol/uci.h"
+#include "protocol/xboard.h"
 #include "search/tables.h"
 
 namespace {
@@ -30,6 +31,7 @@ void read_command_line(Engine* engine) {
 void poll_input(Engine* engine) {
   if (!input_available() || !read_line(engine)) return;
   if (engine->protocol == PROTOCOL_UCI) uci_handle_line(engine);
+  if (engine->protocol == PROTOCOL_XBOARD) xboard_dispatch(engine);
 }
 
 void quit_engine(Engine* engine) {

@@ -9,6 +9,7 @@
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/uci.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 
 void init_tables(uint32_t tick1, uint32_t tick2) {
@@ -36,7 +37,7 @@ int run_engine() {
     if (std::strncmp(first, c.word, std::strlen(c.word)) != 0) continue;
     gui_mode = c.gui;
     if (c.protocol == 1) uci_loop();
-    return 0;  // xboard is not spoken yet
+    xboard_loop();
   }
   return 0;
 }

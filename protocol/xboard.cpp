@@ -1,0 +1,460 @@
+// The xboard front end: the loop, the dispatcher, features, options and time controls.
+// Commands are matched by their beginning, in table order. Every command may arrive during
+// a search; those that change the game stop it ("idle" is the stop request).
+#include "protocol/xboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "protocol/console.h"
+#include "protocol/input.h"
+#include "protocol/text.h"
+#include "search/search.h"
+#include "search/tables.h"
+
+namespace {
+
+constexpr const char* ENGINE_NAME = "Mavo 0.9.2";
+constexpr int MAX_FEN_TEXT = 111;
+
+struct Feature {
+  const char* name;
+  const char* value;
+  bool essential;
+};
+
+// "variants" names normal chess too: interfaces refuse standard games to an engine that
+// announces only fischerandom.
+constexpr Feature FEATURES[] = {
+    {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", true},
+    {"usermove", "1", false}, {"time", "0", true},      {"draw", "1", false},
+    {"sigint", "0", true},    {"sigterm", "0", true},   {"reuse", "1", false},
+    {"analyze", "1", false},  {"myname", "\"Mavo 0.9.2\"", false},
+    {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
+    {"ics", "0", true},       {"pause", "0", false},    {"nps", "1", false},
+    {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
+    {"playother", "1", false},
+};
+
+constexpr const char* OPTIONS[] = {"Transposition_Table_MB -spin 128 1 8192", "Eval_Cache_MB -spin 3 1 8192",
+                                   "Pawn_Info_Cache_MB -spin 1 1 8192", "Debug -check false"};
+
+enum Command : int {
+  CMD_PROTOVER, CMD_GO, CMD_USERMOVE, CMD_QUESTION, CMD_QUIT, CMD_PING, CMD_DRAW, CMD_RESULT, CMD_OPTION,
+  CMD_NEW, CMD_VARIANT, CMD_RANDOM, CMD_FORCE, CMD_PLAYOTHER, CMD_WHITE, CMD_BLACK, CMD_LEVEL, CMD_ST, CMD_SD,
+  CMD_NPS, CMD_TIME, CMD_OTIM, CMD_SETBOARD, CMD_HINT, CMD_BK, CMD_UNDO, CMD_HARD, CMD_EASY, CMD_POST,
+  CMD_NOPOST, CMD_ANALYZE, CMD_COMPUTER, CMD_NAME, CMD_RATING, CMD_MEMORY, CMD_EXIT, CMD_ACCEPTED,
+  CMD_REJECTED, CMD_DOT, CMD_REMOVE, CMD_COUNT
+};
+
+constexpr const char* COMMANDS[CMD_COUNT] = {
+    "protover", "go",       "usermove", "?",    "quit",   "ping",   "draw",    "result",   "option", "new",
+    "variant",  "random",   "force",    "playother", "white", "black", "level", "st",      "sd",     "nps",
+    "time",     "otim",     "setboard", "hint", "bk",     "undo",   "hard",    "easy",     "post",   "nopost",
+    "analyze",  "computer", "name",     "rating", "memory", "exit", "accepted", "rejected", ".",      "remove"};
+
+int find_command(const char* word) {
+  for (int c = 0; c < CMD_COUNT; ++c)
+    if (begins_with(word, COMMANDS[c])) return c;
+  return -1;
+}
+
+GameRecord* game_of(Engine* engine) { return engine->game_area; }
+
+bool has_position(const GameRecord* game) { return game->position.occupied != 0; }
+
+int not_legal_now(const char* word) {
+  std::printf("Error (command not legal now): %s\n", word);
+  return 0;
+}
+
+int unknown_command(const char* word) {
+  std::printf("Error (unknown command): %s\n", word);
+  return 0;
+}
+
+// "5" (minutes), "2:30" (minutes and seconds) or "0.5" (minutes) as milliseconds.
+int32_t minutes_to_ms(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (colon) return parse_int(text) * 60000 + parse_int(colon + 1) * 1000;
+  return int32_t(std::atof(text) * 60000.0);
+}
+
+// Seconds, whole or with a fraction ("0.1" is 100 ms), or "m:s".
+int32_t seconds_to_ms(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (colon) return parse_int(text) * 60000 + parse_int(colon + 1) * 1000;
+  return int32_t(std::atof(text) * 1000.0);
+}
+
+// A table size asked for during a search waits for its end.
+void set_table(Engine* engine, int table, int megabytes) {
+  GameRecord* game = game_of(engine);
+  if (!game->searching) {
+    resize_table(engine, table, megabytes);
+    return;
+  }
+  int32_t* pending[3] = {&game->pending_tt_mb, &game->pending_eval_cache_mb, &game->pending_pawn_cache_mb};
+  *pending[table] = megabytes;
+}
+
+void apply_pending_tables(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  int32_t* pending[3] = {&game->pending_tt_mb, &game->pending_eval_cache_mb, &game->pending_pawn_cache_mb};
+  for (int table = 0; table < 3; ++table) {
+    if (*pending[table]) resize_table(engine, table, *pending[table]);
+    *pending[table] = 0;
+  }
+}
+
+// "option NAME=VALUE".
+void set_option(Engine* engine, const char* text) {
+  const char* equals = std::strchr(text, '=');
+  if (!equals) return;
+  const int value = parse_int(equals + 1);
+  if (begins_with(text, "Transposition_Table_MB")) {
+    if (value) set_table(engine, TABLE_TT, value);
+  } else if (begins_with(text, "Eval_Cache_MB")) {
+    if (value) set_table(engine, TABLE_EVAL_CACHE, value);
+  } else if (begins_with(text, "Pawn_Info_Cache_MB")) {
+    if (value) set_table(engine, TABLE_PAWN_CACHE, value);
+  } else if (begins_with(text, "Debug")) {
+    engine->debug_output = value;
+    if (value) std::printf("# Debug output enabled\n");
+  }
+}
+
+// "level MPS BASE INC".
+void set_level(Engine* engine, WordReader* words) {
+  const char* mps = next_word(words);
+  const char* base = mps ? next_word(words) : nullptr;
+  const char* increment = base ? next_word(words) : nullptr;
+  if (!increment) return;
+  GameRecord* game = game_of(engine);
+  for (int c = WHITE; c <= BLACK; ++c) {
+    game->control[c] = TimeControl{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
+    game->clock[c].time_left = game->control[c].base_time;
+    game->clock[c].moves_to_go = game->control[c].moves_per_control;
+  }
+  game->move_time = 0;
+  engine->limits.movetime = 0;
+}
+
+// "setboard": six words joined, each followed by one blank. A refused text leaves the game.
+void set_board(Engine* engine, WordReader* words) {
+  char text[MAX_FEN_TEXT + 1];
+  size_t length = 0;
+  for (int i = 0; i < 6; ++i) {
+    const char* word = next_word(words);
+    if (!word) return;
+    const size_t n = std::strlen(word);
+    if (length + n + 1 > MAX_FEN_TEXT) return;
+    std::memcpy(text + length, word, n);
+    length += n;
+    text[length++] = ' ';
+  }
+  text[length] = '\0';
+  GameRecord* game = game_of(engine);
+  if (!read_fen(&game->position, text, &engine->fen_version)) return;
+  game->ponder_move = 0;
+  game->game_changed = 1;
+  game->search_finished = 0;
+}
+
+void take_back(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  if (game->position.ply == 0) return;  // nothing to take back
+  unmake_move(&game->position);
+  game->ponder_move = 0;
+  game->game_changed = 1;
+  game->search_finished = 0;
+}
+
+void new_game(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  set_start_position(&game->position);
+  engine->idle = 1;
+  game->clock[WHITE].running = game->clock[BLACK].running = 0;
+  game->ponder_move = 0;
+  game->force = 0;
+  game->mode = MODE_WAIT;
+  game->game_changed = 1;
+  game->search_finished = 0;
+  SearchLimits* l = &engine->limits;
+  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+  l->start_time = 0;
+  l->elapsed = l->budget = l->reserve = 0;
+  // "st" may come before or after "new"; either way it holds for the game.
+  l->movetime = game->move_time;
+  if (!game->move_time) {
+    for (int c = WHITE; c <= BLACK; ++c) {
+      game->clock[c].time_left = game->control[c].base_time;
+      game->clock[c].moves_to_go = game->control[c].moves_per_control;
+    }
+  }
+  // A normal game after a Chess960 one writes castling as the king's two-square step again.
+  if (game->chess960) {
+    game->chess960 = 0;
+    engine->fen_version = FEN_STANDARD;
+  }
+}
+
+void rejected(const char* feature) {
+  for (const Feature& f : FEATURES) {
+    if (!begins_with(feature, f.name)) continue;
+    if (f.essential) {
+      std::printf("# Feature \"%s\" is essential for ", feature);
+      std::printf("%s to work correctly.\n", ENGINE_NAME);
+    }
+    return;
+  }
+}
+
+// The game's clocks as the search's limits; movestogo is the side to move's.
+void copy_clocks(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  SearchLimits* l = &engine->limits;
+  l->wtime = game->clock[WHITE].time_left;
+  l->btime = game->clock[BLACK].time_left;
+  l->winc = game->control[WHITE].increment;
+  l->binc = game->control[BLACK].increment;
+  l->movestogo = game->clock[engine->pos.side].moves_to_go;
+}
+
+// Prepares the engine for the search the mode asks for; false when there is none to run.
+bool prepare_search(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  if (!has_position(game)) {
+    game->mode = MODE_WAIT;
+    return false;
+  }
+  engine->pos = game->position;
+  engine->idle = 0;
+  engine->pondering = 0;
+  game->ponder_miss = 0;
+  game->game_changed = 0;
+  switch (game->mode) {
+    case MODE_THINK:
+      engine->limits.infinite = 0;  // a finished analysis must not leave the clock off
+      copy_clocks(engine);
+      return true;
+    case MODE_PONDER: {
+      MoveList list;
+      init_move_list(&list, &engine->pos, game->move_buffer);
+      gen_legal_moves(&list);
+      bool legal = false;
+      for (const ScoredMove* s = list.begin; s != list.end; ++s) legal |= s->move == game->ponder_move;
+      if (!legal) {
+        game->mode = MODE_WAIT;
+        engine->idle = 1;
+        return false;
+      }
+      make_move(&engine->pos, game->ponder_move);
+      engine->pondering = 1;
+      engine->limits.infinite = 0;
+      std::printf("Hint: %s\n", game->hint);
+      copy_clocks(engine);
+      return true;
+    }
+    case MODE_ANALYZE:
+      engine->limits.infinite = 1;
+      return true;
+    default:
+      engine->idle = 1;
+      return false;
+  }
+}
+
+}  // namespace
+
+void send_features() {
+  std::printf("feature done=0\n");
+  for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
+  for (const char* option : OPTIONS) std::printf("feature option=\"%s\"\n", option);
+  std::printf("feature done=1\n");
+}
+
+int xboard_dispatch(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  WordReader words = read_words(engine->line_buffer);
+  const char* word = next_word(&words);
+  if (!word) return 1;  // an empty line
+  const char* argument = nullptr;
+  switch (find_command(word)) {
+    case CMD_PROTOVER:
+      game->protover = 2;
+      send_features();
+      return 1;
+    case CMD_GO:
+      if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+      game->clock[game->position.side].running = 1;
+      game->force = 0;
+      game->mode = MODE_THINK;
+      engine->limits.infinite = 0;
+      game->search_finished = 0;
+      return 1;
+    case CMD_USERMOVE:
+      return xboard_usermove(engine, &words);
+    case CMD_QUESTION:
+      engine->idle = 1;
+      return 1;
+    case CMD_QUIT:
+      quit_engine(engine);
+    case CMD_PING:
+      if ((argument = next_word(&words))) game->ping_id = parse_int(argument);
+      return 1;
+    case CMD_RESULT:
+    case CMD_EXIT:
+      engine->idle = 1;
+      game->mode = MODE_WAIT;
+      game->search_finished = 0;
+      return 1;
+    case CMD_OPTION:
+      if ((argument = next_word(&words))) set_option(engine, argument);
+      return 1;
+    case CMD_NEW:
+      new_game(engine);
+      return 1;
+    case CMD_VARIANT:
+      // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
+      if ((argument = next_word(&words)) && begins_with(argument, "fischerandom")) {
+        game->chess960 = 1;
+        engine->fen_version = FEN_ARENA;
+      }
+      return 1;
+    case CMD_FORCE:
+      engine->idle = 1;
+      game->clock[WHITE].running = game->clock[BLACK].running = 0;
+      game->force = 1;
+      game->mode = MODE_WAIT;
+      game->search_finished = 0;
+      return 1;
+    case CMD_PLAYOTHER:
+      if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+      game->clock[game->position.side].running = 1;
+      game->mode = MODE_WAIT;
+      game->force = 0;
+      return 1;
+    case CMD_WHITE:
+    case CMD_BLACK:
+    case CMD_TIME:
+    case CMD_OTIM:
+      return unknown_command(word);
+    case CMD_LEVEL:
+      set_level(engine, &words);
+      return 1;
+    case CMD_ST:
+      if ((argument = next_word(&words))) {
+        game->move_time = seconds_to_ms(argument);
+        engine->limits.movetime = game->move_time;
+      }
+      return 1;
+    case CMD_SD:
+      if ((argument = next_word(&words))) engine->limits.depth = parse_int(argument);
+      return 1;
+    case CMD_NPS:
+      next_word(&words);
+      return 1;
+    case CMD_SETBOARD:
+      engine->idle = 1;
+      set_board(engine, &words);
+      return 1;
+    case CMD_HINT:
+      if (game->hint[0]) std::printf("Hint: %s\n", game->hint);
+      return 1;
+    case CMD_UNDO:
+      engine->idle = 1;
+      take_back(engine);
+      return 1;
+    case CMD_REMOVE:
+      // Takes back a move pair: the person's move and the engine's answer.
+      engine->idle = 1;
+      take_back(engine);
+      take_back(engine);
+      return 1;
+    case CMD_HARD:
+    case CMD_EASY:
+      game->ponder = find_command(word) == CMD_HARD;
+      return 1;
+    case CMD_POST:
+    case CMD_NOPOST:
+      game->nopost = find_command(word) == CMD_NOPOST;
+      return 1;
+    case CMD_ANALYZE:
+      if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
+      engine->idle = 1;
+      game->mode = MODE_ANALYZE;
+      game->search_finished = 0;
+      return 1;
+    case CMD_MEMORY:
+      if ((argument = next_word(&words))) {
+        const int megabytes = parse_int(argument);
+        set_table(engine, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
+        set_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
+        set_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+      }
+      return 1;
+    case CMD_REJECTED:
+      if ((argument = next_word(&words))) rejected(argument);
+      return 1;
+    case CMD_DRAW:
+    case CMD_RANDOM:
+    case CMD_BK:
+    case CMD_COMPUTER:
+    case CMD_NAME:
+    case CMD_RATING:
+    case CMD_ACCEPTED:
+    case CMD_DOT:
+      return 1;
+    default:
+      if (console_command(engine, word, &words)) return 1;
+      return unknown_command(word);
+  }
+}
+
+void xboard_loop() {
+  static Engine engine;     // large, and lives for the whole run
+  static GameRecord game;   // the game, zero at the start
+  if (gui_mode) ignore_interrupt_signal();  // the interface may send it
+  engine_reset(&engine);
+  allocate_tables(&engine);
+  game.tick = tick_count;
+  engine.protocol = PROTOCOL_XBOARD;
+  engine.game_area = &game;
+  engine.hooks = xboard_search_hooks();
+
+  read_command_line(&engine);
+  xboard_dispatch(&engine);
+  if (game.protover != 2) {
+    std::printf("Error (Mavo requires xboard version 2)\n");
+    quit_engine(&engine);
+  }
+  for (;;) {
+    if (game.ping_id) {
+      std::printf("pong %d\n", game.ping_id);
+      game.ping_id = 0;
+    }
+    // Waiting, or a ponder search or analysis that has already ended by itself.
+    if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&engine)) {
+      read_command_line(&engine);
+      xboard_dispatch(&engine);
+      continue;
+    }
+    game.searching = 1;
+    const int searched = search_root(&engine);
+    game.searching = 0;
+    apply_pending_tables(&engine);
+    if (!searched) {
+      game.mode = MODE_WAIT;
+    } else if (!engine.idle && (game.mode == MODE_PONDER || game.mode == MODE_ANALYZE)) {
+      game.search_finished = 1;
+    }
+    engine.idle = 1;
+  }
+}

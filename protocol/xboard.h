@@ -1,0 +1,69 @@
+// The xboard front end (CECP version 2): the game record, the command loop and dispatcher,
+// moves, the engine-kept clocks, draw claims and the thinking output.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "board/types.h"
+
+struct Engine;
+struct SearchHooks;
+struct WordReader;
+
+enum XboardMode : int { MODE_WAIT = 0, MODE_THINK = 1, MODE_PONDER = 2, MODE_ANALYZE = 3 };
+
+struct Clock {
+  int32_t time_left;  // ms
+  int32_t moves_to_go;
+  int32_t running;
+};
+
+struct TimeControl {
+  int32_t base_time;  // ms
+  int32_t increment;  // ms
+  int32_t moves_per_control;  // 0: one period for the whole game
+};
+
+// Room for the legal moves of any position the FEN reader accepts, and the list's sentinel.
+constexpr int GAME_MOVE_BUFFER_SIZE = 512;
+constexpr int HINT_SIZE = 12;
+
+// The game as the interface sees it. The engine's own position is the search's copy.
+struct GameRecord {
+  Position position;  // all zero until "new" or "setboard"
+  Clock clock[2];
+  TimeControl control[2];
+  Move ponder_move;
+  int32_t ping_id;
+  int32_t mode;
+  int32_t protover;
+  int32_t move_time;  // ms per move from "st"; 0 = none
+  int32_t force;
+  int32_t ponder;
+  int32_t nopost;
+  int32_t ponder_miss;
+  char hint[HINT_SIZE];
+  ScoredMove move_buffer[GAME_MOVE_BUFFER_SIZE];
+
+  // Kept beside the protocol's own state, for a sound front end:
+  uint32_t (*tick)();      // the clock the moves are charged by; tests replace it
+  int32_t searching;       // a search runs: table sizes wait for its end
+  int32_t pending_tt_mb, pending_eval_cache_mb, pending_pawn_cache_mb;  // 0 = none
+  int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
+  int32_t game_changed;    // the game position changed under the running search
+  int32_t chess960;        // "variant fischerandom" chose the O-O notation until "new"
+};
+
+// Owns the engine until "quit"; never returns.
+[[noreturn]] void xboard_loop();
+// Executes the line in the engine's line buffer; 0 after an error or an ignored command.
+int xboard_dispatch(Engine* engine);
+void send_features();
+
+// Plays the opponent's move given as the next word; 1 when it was legal.
+int xboard_usermove(Engine* engine, WordReader* words);
+// Settles the clock of the side that has just moved and starts the other's.
+void charge_clock(Engine* engine, int colour);
+// The hooks the xboard front end gives the search.
+const SearchHooks* xboard_search_hooks();

@@ -1,0 +1,140 @@
+// The playing half of the xboard front end: the opponent's moves, the clocks the engine
+// keeps itself, draw claims, and the search's reports under xboard.
+#include <cstdio>
+#include <cstring>
+
+#include "board/draw.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "eval/eval.h"
+#include "protocol/input.h"
+#include "protocol/report.h"
+#include "protocol/text.h"
+#include "protocol/xboard.h"
+#include "search/search.h"
+
+namespace {
+
+GameRecord* game_of(Engine* engine) { return engine->game_area; }
+
+bool is_legal(GameRecord* game, Move m) {
+  MoveList list;
+  init_move_list(&list, &game->position, game->move_buffer);
+  gen_legal_moves(&list);
+  for (const ScoredMove* s = list.begin; s != list.end; ++s)
+    if (s->move == m) return true;
+  return false;
+}
+
+void report_iteration(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  const PVLine* line = &engine->pv_lines[0];
+  if (!game->nopost) {
+    const int s = line->score;
+    const int limit = s >= MATE_BOUND || s <= -MATE_BOUND ? MATE_SCORE - (s > 0 ? s : -s) : MAX_PLY;
+    std::printf("%3d %6d %10d %10d ", line->depth, s, engine->limits.elapsed / 10, int(engine->stats.node_count));
+    for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
+      print_move(stdout, line->moves[k], &game->position, engine->fen_version);
+      std::printf(" ");
+    }
+    std::printf("\n");
+  }
+  // "hint" during an analysis offers its current best move.
+  if (game->mode == MODE_ANALYZE && line->moves[0])
+    format_move(game->hint, line->moves[0], &game->position, engine->fen_version);
+}
+
+void report_move(Engine* engine, Move best, Move ponder) {
+  GameRecord* game = game_of(engine);
+  // An analysis, a ponder search that missed, a search stopped by "new" or "force", or one
+  // whose position the game has left: nothing to play.
+  if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
+  if (!best) {
+    // Stopped before the first iteration completed: a legal move beats none.
+    best = engine->state.plies[0].moves.begin->move;
+    ponder = 0;
+  }
+  if (!is_legal(game, best)) return;
+  std::printf("move ");
+  print_move(stdout, best, &game->position, engine->fen_version);
+  std::printf("\n");
+  charge_clock(engine, game->position.side);
+  history_make_room(&game->position);
+  make_move(&game->position, best);
+  game->mode = MODE_WAIT;
+  if (game->ponder && ponder && is_legal(game, ponder)) {
+    format_move(game->hint, ponder, &game->position, engine->fen_version);
+    game->ponder_move = ponder;
+    game->mode = MODE_PONDER;
+  }
+}
+
+void report_stats(Engine* engine) { print_search_stats(engine, "# "); }
+
+constexpr SearchHooks XBOARD_HOOKS = {nullptr, report_iteration, nullptr, report_move, report_stats, poll_input};
+
+// Drops a check or mate sign some interfaces append to castling ("O-O+").
+void strip_check_sign(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '+' || text[n - 1] == '#')) text[--n] = '\0';
+}
+
+}  // namespace
+
+const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
+
+void charge_clock(Engine* engine, int colour) {
+  GameRecord* game = game_of(engine);
+  const uint32_t now = game->tick();
+  Clock* clock = &game->clock[colour];
+  const TimeControl* control = &game->control[colour];
+  if (control->moves_per_control) {
+    if (--clock->moves_to_go <= 0) {
+      clock->moves_to_go = control->moves_per_control;
+      clock->time_left += control->base_time;  // a new period begins
+    }
+  }
+  if (clock->running) clock->time_left += control->increment - int32_t(now - engine->limits.start_time);
+  clock->running = 0;
+  game->clock[colour ^ 1].running = 1;
+  engine->limits.start_time = now;
+}
+
+int xboard_usermove(Engine* engine, WordReader* words) {
+  GameRecord* game = game_of(engine);
+  char* text = next_word(words);
+  if (!text) return 0;
+  if (!game->position.occupied) {
+    std::printf("Error (command not legal now): usermove\n");
+    return 0;
+  }
+  strip_check_sign(text);
+  const Move m = parse_move(text, &game->position);
+  if (m == NO_MOVE || !is_legal(game, m)) {
+    std::printf("Illegal move: %s\n", text);
+    return 0;
+  }
+  charge_clock(engine, game->position.side);
+  if (m == game->ponder_move) {
+    ponder_hit(engine);  // the running search goes on, its budget counted from now
+  } else {
+    engine->idle = 1;
+    game->game_changed = 1;
+    if (game->mode == MODE_PONDER) game->ponder_miss = 1;
+  }
+  game->ponder_move = 0;
+  game->search_finished = 0;
+  if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
+  history_make_room(&game->position);
+  make_move(&game->position, m);
+  const int draw = claim_draw_test(&game->position);
+  if (draw) {
+    std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
+    engine->idle = 1;
+    game->mode = MODE_WAIT;
+  }
+  return 1;
+}
