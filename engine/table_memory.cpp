@@ -2,11 +2,10 @@
 #include "engine/table_memory.h"
 
 #include <bit>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/platform.h"
 
 namespace {
-constexpr size_t TABLE_ALIGNMENT = 64;  // a bucket is one cache line
 constexpr uint64_t MAX_TABLE_ENTRIES = uint64_t(1) << 31;
 }  // namespace
 
@@ -20,12 +19,10 @@ void* table_allocate(int megabytes, size_t entry_size, uint32_t* count) {
   const uint64_t entries = table_entries(uint64_t(megabytes), entry_size);
   // The count must fit the 32-bit handle and the byte size the address space (32-bit builds).
   if (entries > MAX_TABLE_ENTRIES || entries > SIZE_MAX / entry_size) return nullptr;
-  const size_t bytes = size_t(entries) * entry_size;
-  void* table = std::aligned_alloc(TABLE_ALIGNMENT, (bytes + TABLE_ALIGNMENT - 1) / TABLE_ALIGNMENT * TABLE_ALIGNMENT);
+  void* table = allocate_table_memory(size_t(entries) * entry_size);
   if (!table) return nullptr;
-  std::memset(table, 0, bytes);
   *count = uint32_t(entries);
   return table;
 }
 
-void table_release(void* table) { std::free(table); }
+void table_release(void* table) { free_table_memory(table); }

@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <poll.h>
 #include <time.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 int gui_mode = 1;
 
@@ -32,3 +36,18 @@ int stdin_ready() {
 }
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
+
+void* allocate_table_memory(size_t bytes) {
+  constexpr size_t HUGE_PAGE = size_t(2) << 20;
+  const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
+  const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  void* memory = std::aligned_alloc(alignment, rounded);
+  if (!memory) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (alignment == HUGE_PAGE) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void free_table_memory(void* memory) { std::free(memory); }

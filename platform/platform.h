@@ -1,6 +1,7 @@
 // The operating-system layer: a millisecond clock and standard input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // 1 under a graphical interface, 0 when a person types at a console. Written once at start.
@@ -17,3 +18,8 @@ int stdin_ready();
 
 // The interrupt signal (Ctrl-C) is ignored from now on: an interface may send it.
 void ignore_interrupt_signal();
+
+// Zeroed memory for a hash table, aligned to 64 bytes, or null. Large tables get huge
+// pages where the system offers them: a probe then costs one cache miss, not a TLB miss too.
+void* allocate_table_memory(size_t bytes);
+void free_table_memory(void* memory);

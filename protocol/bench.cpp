@@ -72,7 +72,7 @@ void bench_command(Engine* engine) {
   engine->multipv = 1;
   engine->hooks = nullptr;  // the bench prints nothing from the search and reads no input
   uint64_t nodes = 0;
-  const uint32_t start = tick_count();
+  uint32_t ms = 0;  // searching only: clearing the tables is not the search's speed
   for (const char* fen : BENCH_POSITIONS) {
     int32_t dialect = fen_version;
     if (!read_fen(&engine->pos, fen, &dialect)) continue;
@@ -82,10 +82,11 @@ void bench_command(Engine* engine) {
     engine->limits.depth = BENCH_DEPTH;
     engine->tt_seq = 0;
     engine->idle = 0;
+    const uint32_t start = tick_count();
     search_root(engine);
+    ms += tick_count() - start;
     nodes += engine->stats.node_count;
   }
-  const uint32_t ms = tick_count() - start;
 
   load_keys(&run_keys);
   engine->pos = game_position;

@@ -122,6 +122,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   do {
     ++stats->node_count;
     make_move(pos, m);
+    tt_prefetch(engine);
     node->reducible = is_reducible(engine, m);
     int score;
     if (first) {
@@ -226,6 +227,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
   do {
     ++stats->node_count;
     make_move(pos, m);
+    tt_prefetch(engine);
     node->reducible = is_reducible(engine, m);
     // The first move has picked 1 and table entry 0: it is never reduced.
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;

@@ -114,6 +114,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
     make_move(pos, m);
+    tt_prefetch(engine);
     const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
     unmake_move(pos);
     if (search_stopped(engine)) return 0;

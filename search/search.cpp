@@ -132,6 +132,7 @@ int search_root(Engine* engine) {
       if (d >= engine->info_depth && hooks && hooks->report_current_move) hooks->report_current_move(engine, i, m);
       ++stats->node_count;
       make_move(pos, m);
+      tt_prefetch(engine);
 
       // The first MultiPV moves get the full window; the rest must beat the best line.
       int score = 0;
