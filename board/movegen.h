@@ -6,6 +6,9 @@
 #include "board/types.h"
 
 constexpr int32_t SKIP_SCORE = INT32_MIN;
+// Room a move list needs, its sentinel included: with at most sixteen pieces a side (the
+// FEN reader refuses more), no position has more legal moves.
+constexpr int MAX_MOVES = 512;
 
 struct ScoredMove {
   Move move;

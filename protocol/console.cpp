@@ -126,8 +126,8 @@ void print_hash_entries(Engine* engine) {
 
 // Prints one line per root move and the total with timing, as "# perft N: ...".
 void perft_command(Engine* engine, Position* pos, int depth) {
-  // Each ply needs at most 219 entries of the move stack.
-  if (depth > 30) depth = 30;
+  // Each ply's list needs room in the move stack (and no deeper count would ever finish).
+  if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = engine->state.move_stack;
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;

@@ -182,17 +182,18 @@ int32_t* limit_field(Engine* engine, const char* word) {
 void uci_print_identification() {
   std::printf("id name Mavo %s\n", VERSION);
   std::printf("id author Pendrel\n");
-  std::printf("option name %s type spin default 128 min 1 max 8192\n", "Hash");
-  std::printf("option name %s type spin default 3 min 1 max 8192\n", "Eval_Cache_MB");
-  std::printf("option name %s type spin default 1 min 1 max 8192\n", "Pawn_Info_Cache_MB");
+  std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
+  std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);
+  std::printf("option name %s type spin default %d min 1 max %d\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB,
+              MAX_TABLE_MB);
   std::printf("option name %s type button\n", "Clear_Hash");
   std::printf("option name %s type check default true\n", "Ponder");
-  std::printf("option name %s type spin default 1 min 1 max 10\n", "MultiPV");
+  std::printf("option name %s type spin default %d min 1 max %d\n", "MultiPV", DEFAULT_MULTIPV, MAX_PV_LINES);
   std::printf("option name %s type combo ", "FEN_Version");
   std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
   std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
   std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", 64);
+  std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", DEFAULT_INFO_DEPTH, MAX_PLY);
   std::printf("uciok\n");
 }
 

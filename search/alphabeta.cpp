@@ -73,6 +73,7 @@ void build_reduction_tables() {
 
 int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   if (node_interrupted(engine)) return 0;
+  if (!move_stack_has_room(engine, ply)) return evaluate(engine, alpha, beta);
   Position* pos = &engine->pos;
   SearchState* state = &engine->state;
   SearchStats* stats = &engine->stats;
@@ -165,6 +166,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
 
 int search_zw(int beta, int ply, int depth, Engine* engine) {
   if (node_interrupted(engine)) return 0;
+  if (!move_stack_has_room(engine, ply)) return evaluate(engine, beta - 1, beta);
   Position* pos = &engine->pos;
   SearchState* state = &engine->state;
   SearchStats* stats = &engine->stats;

@@ -62,6 +62,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   // The deepest ply record: nothing can follow it.
   if (ply == MAX_PLY - 1) return evaluate(engine, alpha, beta);
   if (node_interrupted(engine)) return 0;
+  if (!move_stack_has_room(engine, ply)) return evaluate(engine, alpha, beta);
 
   Position* pos = &engine->pos;
   SearchState* state = &engine->state;

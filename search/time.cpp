@@ -70,6 +70,11 @@ void check_time(Engine* engine) {
 
 bool search_stopped(const Engine* engine) { return engine->idle; }
 
+bool move_stack_has_room(const Engine* engine, int ply) {
+  const SearchState* state = &engine->state;
+  return state->plies[ply - 1].moves.end + MAX_MOVES <= state->move_stack + MOVE_STACK_SIZE;
+}
+
 bool node_interrupted(Engine* engine) {
   const uint32_t nodes = engine->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;

@@ -27,5 +27,8 @@ void check_time(Engine* engine);
 // Node entry: the node limit, and every 65536 nodes the clock and the input. True when the
 // search must stop; every caller then returns at once, storing and updating nothing.
 bool node_interrupted(Engine* engine);
+// Whether the move stack still has room for the lists of a node at this ply; a line that
+// would outgrow it is scored as a leaf.
+bool move_stack_has_room(const Engine* engine, int ply);
 // The stop request: raised by the clock, the node limit or a command, it stays raised.
 bool search_stopped(const Engine* engine);
