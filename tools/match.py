@@ -12,6 +12,9 @@ Engine description: whitespace-separated words, split like a shell line (quote w
     ARG or arg=ARG    a command-line argument, e.g. "cmd=/usr/games/gnuchess --uci"
     name=LABEL        name in the PGN and the summary (default: the program's file name)
     option.NAME=VALUE sent as "setoption name NAME value VALUE", e.g. "'option.Skill Level=3'"
+    proto=xboard      an xboard (CECP v2) engine instead of UCI; option.NAME=VALUE is then sent as
+                      "option NAME=VALUE"
+    ponder=1          xboard: "hard" (pondering on); default "easy"
 With two --engine the first is A and the second B; with one it is B and A is build/mavo; with
 none A is build/mavo and B is Stockfish at UCI_Elo 1350.
 
@@ -30,6 +33,14 @@ fifty moves, insufficient material, and games longer than --max-plies (adjudicat
 Openings: each FEN/EPD line is played twice with colours swapped, in file order (or --shuffle).
 In Chess960 (--variant chess960) engines that offer UCI_Chess960 get it set, and castling is
 king-takes-rook (e1h1). The PGN keeps the moves in coordinate (UCI) notation.
+
+An xboard engine gets "new", "variant fischerandom" in Chess960, "level MOVES MIN:SEC INC" (or
+"st"), "post", "hard"/"easy", "force", "setboard FEN" and the moves so far, then "go" once; after
+that each opponent's move as "usermove" (or bare, per its features), with "time"/"otim" unless it
+announced time=0, and "?" when its clock runs out. Castling is sent as O-O/O-O-O in Chess960. A
+"1-0", "0-1" or "1/2-1/2" claim while the referee sees the game going on is a fault ("claim"); at
+a repetition or fifty-move end the xboard engine to move gets the last move and its claim is
+counted in the summary; "resign" ends the game normally.
 
 Needs Debian's stockfish package for the referee. Glaurung starts several search threads unless
 given option.Threads=1; other engines start with their own defaults.
@@ -54,7 +65,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor, as_completed
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-FAULTS = ("illegal", "time", "crash", "hang")
+FAULTS = ("illegal", "time", "crash", "hang", "claim")
 INIT_TIMEOUT = 10.0  # seconds for uci/uciok and isready/readyok
 WARNED = set()  # engines already reported as lacking UCI_Chess960
 
@@ -70,6 +81,7 @@ class Forfeit(Exception):
 class EngineConfig:
     def __init__(self, text):
         self.cmd, self.name, self.options = [], None, []
+        self.proto, self.ponder = "uci", False
         for word in shlex.split(text):
             key, eq, value = word.partition("=")
             if eq and key == "cmd":
@@ -80,6 +92,10 @@ class EngineConfig:
                 self.name = value
             elif eq and key.startswith("option."):
                 self.options.append((key[len("option."):], value))
+            elif eq and key == "proto" and value in ("uci", "xboard"):
+                self.proto = value
+            elif eq and key == "ponder":
+                self.ponder = value in ("1", "on", "true")
             else:
                 self.cmd.append(word)
         if not self.cmd:
@@ -275,17 +291,252 @@ class TimeControl:
         return (f"{self.moves}/" if self.moves else "") + f"{self.base:g}" + (f"+{self.inc:g}" if self.inc else "")
 
 
+class XboardBoard:
+    """Just enough of the rules to follow a game in coordinate moves: the pieces, so that a
+    castling move can be told apart and sent as "O-O"/"O-O-O" in Chess960."""
+
+    def __init__(self, fen):
+        self.squares = {}
+        for rank, row in enumerate(fen.split()[0].split("/")):
+            file = 0
+            for c in row:
+                if c.isdigit():
+                    file += int(c)
+                else:
+                    self.squares["abcdefgh"[file] + str(8 - rank)] = c
+                    file += 1
+
+    def castling_side(self, move, chess960):
+        """"O-O", "O-O-O" or None for a coordinate move."""
+        piece, target = self.squares.get(move[:2], ""), self.squares.get(move[2:4], "")
+        if piece.lower() != "k":
+            return None
+        kingside = move[2] > move[0]
+        if chess960:
+            own_rook = target == ("R" if piece == "K" else "r")
+            return ("O-O" if kingside else "O-O-O") if own_rook else None
+        return ("O-O" if kingside else "O-O-O") if abs(ord(move[2]) - ord(move[0])) == 2 else None
+
+    def apply(self, move, chess960):
+        """Makes the move; returns its text for an xboard engine."""
+        castle = self.castling_side(move, chess960)
+        sq = self.squares
+        piece = sq.pop(move[:2])
+        if castle:
+            rank = move[1]
+            rook_from = move[2:4] if chess960 else ("h" if castle == "O-O" else "a") + rank
+            rook = sq.pop(rook_from)
+            sq[("g" if castle == "O-O" else "c") + rank] = piece
+            sq[("f" if castle == "O-O" else "d") + rank] = rook
+            return castle if chess960 else move
+        if piece.lower() == "p" and move[0] != move[2] and move[2:4] not in sq:
+            sq.pop(move[2] + move[1], None)  # en passant
+        sq[move[2:4]] = (move[4].upper() if piece.isupper() else move[4]) if len(move) > 4 else piece
+        return move
+
+
+class XboardEngine(Engine):
+    """An xboard (CECP v2) engine behind the same go/close interface as a UCI one. The game
+    loop's "position ... moves" and "go wtime ..." lines are turned into the engine's own:
+    setboard in force mode, usermove (or the bare move), time/otim when the engine does not
+    keep its own clocks, go once. Draw claims are checked by the referee's state: one made
+    while the game goes on is a fault; at a repetition or fifty-move end the engine to move is
+    given the last move and is expected to claim."""
+
+    def __init__(self, cmd, label, tc, ponder):
+        super().__init__(cmd, label)
+        self.tc, self.ponder = tc, ponder
+        self.features, self.sent, self.own_move_pending = {}, None, False
+        self.chess960 = False
+
+    def start(self, options, chess960):
+        self.send("xboard")
+        self.send("protover 2")
+        deadline = time.monotonic() + INIT_TIMEOUT
+        while True:
+            got = self.read_until("feature", deadline)
+            if got is None:
+                raise Forfeit("hang", f"{self.label}: no feature done=1 within {INIT_TIMEOUT:g} s")
+            pairs = re.findall(r'(\w+)=("[^"]*"|\S+)', got[1])
+            for name, value in pairs:
+                if name == "done":
+                    continue
+                if name == "option":
+                    self.options.add(value.strip('"').split(" -")[0])
+                else:
+                    self.features[name] = value.strip('"')
+                self.send(f"accepted {name}")
+            if ("done", "1") in pairs:
+                break
+        if self.features.get("setboard") != "1":
+            raise RuntimeError(f"{self.label} has no setboard")
+        self.chess960 = chess960
+        if chess960 and "fischerandom" not in self.features.get("variants", "").split(","):
+            raise RuntimeError(f"{self.label} does not play fischerandom")
+        for name, value in options:
+            self.send(f"option {name}={value}")
+
+    def _move_text(self, move):
+        text = self.board.apply(move, self.chess960)
+        return f"usermove {text}" if self.features.get("usermove") == "1" else text
+
+    def _send_clocks(self, clocks, own):
+        if self.features.get("time", "1") != "0" and clocks:
+            self.send(f"time {max(0, clocks[own]) // 10}")
+            self.send(f"otim {max(0, clocks['b' if own == 'w' else 'w']) // 10}")
+
+    def _catch_up(self, fen, moves):
+        """Brings the engine to the position; returns the moves it has yet to receive."""
+        if self.sent is None:
+            tc = self.tc
+            self.send("new")
+            if self.chess960:
+                self.send("variant fischerandom")
+            if tc.movetime:
+                self.send(f"st {tc.movetime / 1000:g}")
+            else:
+                base = f"{int(tc.base // 60)}:{tc.base % 60:02g}" if tc.base % 60 else f"{int(tc.base // 60)}"
+                self.send(f"level {tc.moves} {base} {tc.inc:g}")
+            self.send("post")
+            self.send("hard" if self.ponder else "easy")
+            self.send("force")
+            self.send(f"setboard {fen}")
+            self.board, self.sent = XboardBoard(fen), []
+        if moves[:len(self.sent)] != self.sent:
+            raise RuntimeError(f"{self.label}: the game's moves differ from those sent")
+        if self.own_move_pending:  # the engine made it itself
+            self.board.apply(moves[len(self.sent)], self.chess960)
+            self.sent.append(moves[len(self.sent)])
+            self.own_move_pending = False
+        return moves[len(self.sent):]
+
+    def _send_moves(self, moves):
+        for m in moves:
+            self.send(self._move_text(m))
+            self.sent.append(m)
+
+    def go(self, position, command, limit, grace):
+        words = position.split()
+        fen = " ".join(words[2:8])
+        moves = words[9:] if len(words) > 8 else []
+        args = command.split()
+        clocks = {"w": int(args[args.index("wtime") + 1]), "b": int(args[args.index("btime") + 1])} \
+            if "wtime" in args else None
+        own = fen.split()[1] if len(moves) % 2 == 0 else ("b" if fen.split()[1] == "w" else "w")
+        try:  # lines of the previous search and of the ponder search
+            while True:
+                item = self.lines.get_nowait()
+                if item[1] is None:
+                    self.lines.put(item)
+                    break
+                if item[1].split()[:1] == ["move"]:
+                    raise Forfeit("illegal", f"{self.label} moved out of turn: {item[1]}")
+        except queue.Empty:
+            pass
+        first = self.sent is None
+        new = self._catch_up(fen, moves)
+        start = time.monotonic()
+        if first or len(new) != 1:  # force mode: the moves, then "go"
+            if not first:
+                self.send("force")
+            self._send_moves(new)
+            self._send_clocks(clocks, own)
+            start = time.monotonic()
+            self.send("go")
+        else:
+            self._send_clocks(clocks, own)
+            start = time.monotonic()
+            self._send_moves(new)
+        deadline, stopped = start + limit, False
+        while True:
+            try:
+                stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                if stopped:
+                    raise Forfeit("hang", f"{self.label}: no move within {limit + grace:.2f} s")
+                self.send("?")
+                deadline, stopped = time.monotonic() + grace, True
+                continue
+            if line is None:
+                self.lines.put((stamp, None))
+                raise Forfeit("crash", f"{self.label} ended ({self.exit_status()})")
+            first_word = line.split()[:1]
+            if first_word == ["move"] and len(line.split()) > 1:
+                self.own_move_pending = True
+                return line.split()[1], stamp - start
+            if first_word == ["resign"] or line.startswith("tellics resign"):
+                return "resign", stamp - start
+            if line.startswith("Illegal move"):
+                raise Forfeit("illegal", f"{self.label} refused a legal move: {line}")
+            if re.match(r"(1-0|0-1|1/2-1/2)\s", line + " "):
+                raise Forfeit("claim", f"{self.label} claimed {line!r} in a game that goes on")
+
+    def to_uci(self, move, state_fen, legal):
+        """The engine's move text as the referee writes it (castling, check signs, case)."""
+        text = move.rstrip("+#")
+        castle = text.replace("0", "O")
+        if castle in ("O-O", "O-O-O"):
+            board = XboardBoard(state_fen)
+            king = "K" if state_fen.split()[1] == "w" else "k"
+            for m in sorted(legal):
+                if board.squares.get(m[:2]) == king and board.castling_side(m, self.chess960) == castle:
+                    return m
+            return move
+        return text.lower() if len(text) == 5 else text
+
+    def game_end(self, fen, moves, result, reason):
+        """Gives the engine the last move when it is the one to move at a repetition or
+        fifty-move end; returns "claimed", "missed" or None (no claim due)."""
+        status = None
+        if self.sent is not None:
+            try:
+                new = self._catch_up(fen, moves)
+                if new and reason in ("threefold repetition", "fifty-move rule"):
+                    self._send_moves(new)
+                    status, deadline = "missed", time.monotonic() + 2.0
+                    while status == "missed":
+                        got = self.read_until_any(("1/2-1/2", "move"), deadline)
+                        if got is None or got[1].startswith("move"):
+                            break
+                        status = "claimed"
+            except (Forfeit, RuntimeError):
+                pass
+        try:
+            self.send(f"result {result} {{{reason}}}")
+        except Forfeit:
+            pass
+        return status
+
+    def read_until_any(self, firsts, deadline):
+        while True:
+            try:
+                stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                return None
+            if line is None:
+                self.lines.put((stamp, None))
+                return None
+            if line.split()[:1] and line.split()[0] in firsts:
+                return stamp, line
+
+
+def make_engine(config, args):
+    if config.proto == "xboard":
+        return XboardEngine(config.cmd, config.name, args.timecontrol, config.ponder)
+    return Engine(config.cmd, config.name)
+
+
 def play_game(job, args):
     """Plays one game; returns a dict with the result, the moves and the faults by engine."""
     white, black = job["white"], job["black"]
     fen, chess960, tc = job["fen"], args.variant == "chess960", args.timecontrol
-    game = dict(job, moves=[], times=[], faults=[], slow=collections.Counter())
+    game = dict(job, moves=[], times=[], faults=[], slow=collections.Counter(), claims=[])
     engines = {}
     referee = Referee(args.referee, chess960)
     side = "w"
     try:
         for side, config in (("w", white), ("b", black)):
-            engines[side] = Engine(config.cmd, config.name)
+            engines[side] = make_engine(config, args)
             engines[side].start(config.options, chess960)
         clock = {"w": tc.base, "b": tc.base}
         done = {"w": 0, "b": 0}
@@ -296,6 +547,11 @@ def play_game(job, args):
             end = game_over(state_fen, key, in_check, legal, keys, len(game["moves"]), args.max_plies)
             if end:
                 game["result"], game["termination"], game["reason"] = end
+                for e in engines.values():  # the xboard engine to move gets the last move
+                    if hasattr(e, "game_end"):
+                        claim = e.game_end(fen, game["moves"], end[0], end[2])
+                        if claim:
+                            game["claims"].append((e.label, end[2], claim))
                 break
             side = state_fen.split()[1]
             eng = engines[side]
@@ -309,6 +565,12 @@ def play_game(job, args):
                     command += f" movestogo {tc.moves - done[side] % tc.moves}"
                 limit = clock[side]
             move, used = eng.go(position, command, limit, args.grace / 1000)
+            if hasattr(eng, "to_uci"):
+                move = eng.to_uci(move, state_fen, legal)
+            if move == "resign" and used <= limit:
+                game["result"] = "0-1" if side == "w" else "1-0"
+                game["termination"], game["reason"] = "normal", f"{eng.label} resigns"
+                break
             if used > limit:
                 raise Forfeit("time", f"{eng.label} used {used * 1000:.1f} ms of {limit * 1000:.1f} ms")
             if tc.movetime and used * 1000 > tc.movetime + args.slow_margin:
@@ -394,6 +656,11 @@ def summary(games, a, b):
     for e in (a, b):
         print(f"  {e.name:>16}: " + ", ".join(f"{k} {faults[e.name, k]}" for k in FAULTS)
               + (f", slow moves {slow[e.name]}" if slow[e.name] else ""))
+    claims = collections.Counter((who, status) for g in games for who, _, status in g["claims"])
+    for e in (a, b):
+        if any(who == e.name for who, _ in claims):
+            print(f"  {e.name:>16}: draw claims at repetition/fifty-move ends: claimed {claims[e.name, 'claimed']},"
+                  f" missed {claims[e.name, 'missed']}")
     for reason, count in collections.Counter(
             g["reason"] if not g["faults"] else "%s (%s)" % g["faults"][0][1::-1] for g in games).most_common():
         print(f"  {count:5} {reason}")
