@@ -719,7 +719,10 @@ def main():
             p.error(f"not an executable program: {program}")
     path = args.openings or os.path.join(ROOT, "..", "shared", "openings",
                                          "chess960.epd" if args.variant == "chess960" else "standard.epd")
-    openings = read_openings(path)
+    try:
+        openings = read_openings(path)
+    except OSError as e:  # exit status 1 would read as a fault of engine A
+        p.error(f"cannot read openings: {e}")
     if not openings:
         p.error(f"no openings in {path}")
     if args.shuffle:
