@@ -1,0 +1,4 @@
+# Windows x86-64 with mingw-w64 (Debian package mingw-w64).
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(MAVO_MINGW_TRIPLET x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

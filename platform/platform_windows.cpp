@@ -1,0 +1,76 @@
+// Windows versions of the clock and of standard input.
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <conio.h>
+#include <malloc.h>
+#include <signal.h>
+
+#include <cstring>
+
+int gui_mode = 1;
+
+uint32_t tick_count() { return uint32_t(GetTickCount()); }
+
+// The handle is read directly, so the runtime's text mode (CR LF, Ctrl-Z) never applies;
+// the line reader drops the carriage return itself.
+int read_stdin(char* buffer, int size) {
+  DWORD n = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, DWORD(size), &n, nullptr)) return 0;  // broken pipe: end
+  return int(n);
+}
+
+namespace {
+
+struct InputState {
+  bool initialised;
+  HANDLE handle;
+  bool pipe;  // not a console: a pipe or a file
+};
+
+InputState input_state;
+
+void init_input_state() {
+  input_state.initialised = true;
+  input_state.handle = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  input_state.pipe = !GetConsoleMode(input_state.handle, &mode);
+  if (!input_state.pipe) {
+    // Window and mouse events would count as pending input without being keys.
+    SetConsoleMode(input_state.handle, mode & ~DWORD(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
+    FlushConsoleInputBuffer(input_state.handle);
+  }
+}
+
+}  // namespace
+
+int stdin_ready() {
+  if (gui_mode == 0) return _kbhit();
+  if (!input_state.initialised) init_input_state();
+  if (input_state.pipe) {
+    DWORD waiting = 0;
+    // A pipe (or file) whose state cannot be read counts as ready, so the read sees its end.
+    if (!PeekNamedPipe(input_state.handle, nullptr, 0, nullptr, &waiting, nullptr)) return 1;
+    return waiting > 0 ? 1 : 0;
+  }
+  // A lone pending event is usually a key release, not a line.
+  DWORD events = 0;
+  if (!GetNumberOfConsoleInputEvents(input_state.handle, &events)) return 0;
+  return events >= 2 ? 1 : 0;
+}
+
+void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
+
+void* allocate_table_memory(size_t bytes) {
+  void* memory = _aligned_malloc(bytes, 64);
+  if (!memory) return nullptr;
+  std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void free_table_memory(void* memory) { _aligned_free(memory); }
