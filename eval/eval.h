@@ -10,7 +10,8 @@ struct Engine;
 constexpr int MATE_SCORE = 30000;
 constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
 
-struct EvalCacheEntry {
+// alignas keeps the entry 16 bytes on 32-bit x86 too, where a uint64_t member is 4-aligned.
+struct alignas(8) EvalCacheEntry {
   uint64_t key;  // 0 in an empty slot
   int32_t score;  // from White's point of view
 };
