@@ -1,0 +1,141 @@
+// Helpers shared by the fuzz targets: one-time start-up, splitting an input into lines, and
+// keeping fuzzed command lines within what a fuzzing process can afford.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "search/tables.h"
+#include "startup/startup.h"
+
+namespace fuzz {
+
+// Fixed key seeds: a finding must replay with the same hash keys.
+inline void start_engine_tables() {
+  init_tables(12345, 67890);
+  // The engine's replies are not checked by these targets; formatting them is, writing them is not.
+  if (!std::getenv("MAVO_FUZZ_VERBOSE")) {
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  }
+}
+
+// Splits the input at newlines; a NUL inside a line ends that line, as it does for the engine.
+inline std::vector<std::string> split_lines(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      lines.push_back(line.c_str());
+      line.clear();
+    } else {
+      line.push_back(char(data[i]));
+    }
+  }
+  if (!line.empty()) lines.push_back(line.c_str());
+  return lines;
+}
+
+// The words of a line as the engine splits them: only the blank separates.
+inline std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    if (j > i) words.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+inline bool starts(const std::string& word, const char* prefix) {
+  return word.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Replaces every run of digits worth more than `limit` by the limit itself, so that a fuzzed
+// table size cannot ask for gigabytes.
+inline std::string clamp_numbers(const std::string& line, long limit) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] < '0' || line[i] > '9') {
+      out.push_back(line[i++]);
+      continue;
+    }
+    size_t j = i;
+    long value = 0;
+    while (j < line.size() && line[j] >= '0' && line[j] <= '9') {
+      if (value <= limit) value = value * 10 + (line[j] - '0');
+      ++j;
+    }
+    out += value > limit ? std::to_string(limit) : line.substr(i, j - i);
+    i = j;
+  }
+  return out;
+}
+
+// A perft or bench command that would run for minutes; "perft" up to depth 3 stays.
+inline bool is_slow_console_command(const std::vector<std::string>& words, size_t at) {
+  const std::string& w = words[at];
+  if (w == "bench") return true;
+  if (w != "perft") return false;
+  if (at + 1 >= words.size()) return false;
+  const char* depth = words[at + 1].c_str();
+  if (*depth == '+') ++depth;
+  long value = 0;
+  for (; *depth >= '0' && *depth <= '9' && value < 1000; ++depth) value = value * 10 + (*depth - '0');
+  return value > 3;
+}
+
+// A fresh engine record for each input, keeping the tables it already has: allocating them
+// anew for every input would spend the fuzzer's time in the kernel. They are cleared, and
+// brought back to `megabytes` each when an input resized them.
+inline void reset_engine(Engine* engine, int megabytes) {
+  struct Tables {
+    uint32_t tt_bucket_count, tt_mask;
+    int32_t tt_size_mb;
+    TTBucket* tt_table;
+    uint32_t eval_cache_count, eval_cache_mask;
+    int32_t eval_cache_size_mb;
+    EvalCacheEntry* eval_cache;
+    uint32_t pawn_cache_count, pawn_cache_mask;
+    int32_t pawn_cache_size_mb;
+    PawnEntry* pawn_cache;
+  };
+  const Engine* e = engine;
+  const Tables kept{e->tt_bucket_count,    e->tt_mask,         e->tt_size_mb,         e->tt_table,
+                    e->eval_cache_count,   e->eval_cache_mask, e->eval_cache_size_mb, e->eval_cache,
+                    e->pawn_cache_count,   e->pawn_cache_mask, e->pawn_cache_size_mb, e->pawn_cache};
+  std::memset(engine, 0, sizeof *engine);
+  engine_reset(engine);
+  if (!kept.tt_table) {
+    engine->tt_size_mb = engine->eval_cache_size_mb = engine->pawn_cache_size_mb = megabytes;
+    allocate_tables(engine);
+    return;
+  }
+  engine->tt_bucket_count = kept.tt_bucket_count;
+  engine->tt_mask = kept.tt_mask;
+  engine->tt_size_mb = kept.tt_size_mb;
+  engine->tt_table = kept.tt_table;
+  engine->eval_cache_count = kept.eval_cache_count;
+  engine->eval_cache_mask = kept.eval_cache_mask;
+  engine->eval_cache_size_mb = kept.eval_cache_size_mb;
+  engine->eval_cache = kept.eval_cache;
+  engine->pawn_cache_count = kept.pawn_cache_count;
+  engine->pawn_cache_mask = kept.pawn_cache_mask;
+  engine->pawn_cache_size_mb = kept.pawn_cache_size_mb;
+  engine->pawn_cache = kept.pawn_cache;
+  if (engine->tt_size_mb != megabytes) resize_table(engine, TABLE_TT, megabytes);
+  if (engine->eval_cache_size_mb != megabytes) resize_table(engine, TABLE_EVAL_CACHE, megabytes);
+  if (engine->pawn_cache_size_mb != megabytes) resize_table(engine, TABLE_PAWN_CACHE, megabytes);
+  clear_tables(engine);
+}
+
+}  // namespace fuzz
