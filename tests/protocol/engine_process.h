@@ -1,5 +1,6 @@
 // Runs the built engine as a child process: the given text on its standard input, which is
-// closed afterwards, and its standard output and exit status collected. A deadline turns a
+// closed afterwards, and its standard output and exit status collected (run_engine); or
+// line by line, waiting for its output in between (EngineSession). A deadline turns a
 // hung engine into a failed test instead of a hung test run.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -147,3 +149,169 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60,
   }
   return run;
 }
+
+// An engine driven line by line, for searches: input is written when the test says and the
+// output is read up to a line the test waits for, so that a line can arrive while a search
+// runs (after "go infinite", say) instead of after the end of input, which ends the engine.
+class EngineSession {
+ public:
+  explicit EngineSession(int deadline_seconds = 60) {
+    using namespace engine_process_detail;
+    static const bool sigpipe_ignored = [] {
+      signal(SIGPIPE, SIG_IGN);
+      return true;
+    }();
+    (void)sigpipe_ignored;
+    deadline_ = now_ms() + deadline_seconds * 1000LL;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
+      problem_ = "pipe failed";
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(MAVO_BINARY), nullptr};
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    if (spawned != 0) {
+      pid_ = -1;
+      problem_ = "cannot start " MAVO_BINARY;
+      close_all();
+    }
+  }
+  EngineSession(const EngineSession&) = delete;
+  EngineSession& operator=(const EngineSession&) = delete;
+  ~EngineSession() {
+    if (pid_ > 0) finish();
+  }
+
+  // Written in one write, so that several lines form one burst.
+  void send(const std::string& text) {
+    size_t written = 0;
+    while (in_ >= 0 && written < text.size()) {
+      const ssize_t k = write(in_, text.data() + written, text.size() - written);
+      if (k > 0) {
+        written += size_t(k);
+      } else if (errno != EINTR) {
+        engine_process_detail::close_fd(&in_);  // the engine no longer reads
+      }
+    }
+  }
+  void send_line(const std::string& line) { send(line + '\n'); }
+
+  // The output lines up to and including the first one that matches the regular expression
+  // as a whole. When the output ends or the deadline passes first, the lines read so far and
+  // *found (if given) false.
+  std::vector<std::string> read_until(const std::string& pattern, bool* found = nullptr) {
+    const std::regex re(pattern);
+    std::vector<std::string> lines;
+    if (found) *found = false;
+    for (;;) {
+      const size_t newline = pending_.find('\n');
+      if (newline != std::string::npos) {
+        lines.push_back(pending_.substr(0, newline));
+        pending_.erase(0, newline + 1);
+        if (std::regex_match(lines.back(), re)) {
+          if (found) *found = true;
+          return lines;
+        }
+        continue;
+      }
+      if (!read_some()) return lines;
+    }
+  }
+
+  // Closes standard input, then collects the rest of the output and the exit status.
+  EngineRun finish() {
+    using namespace engine_process_detail;
+    EngineRun run;
+    engine_process_detail::close_fd(&in_);
+    while (read_some()) {
+    }
+    run.out = pending_;
+    run.err = err_text_;
+    pending_.clear();
+    run.problem = problem_;
+    if (pid_ > 0) {
+      if (late_) kill(pid_, SIGKILL);  // our own child, by its id
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+      if (late_) {
+        run.problem = "deadline passed";
+      } else if (WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+      } else if (WIFSIGNALED(status)) {
+        run.problem = "killed by signal " + std::to_string(WTERMSIG(status));
+      }
+    }
+    close_all();
+    return run;
+  }
+
+  const std::string& problem() const { return problem_; }
+
+ private:
+  // Reads what the engine printed; false at the end of its output or past the deadline.
+  bool read_some() {
+    using namespace engine_process_detail;
+    while (out_ >= 0) {
+      const long long left = deadline_ - now_ms();
+      if (left <= 0) {
+        late_ = true;
+        problem_ = "deadline passed";
+        return false;
+      }
+      pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+      const nfds_t n = err_ >= 0 ? 2 : 1;
+      if (poll(fds, n, int(left)) < 0 && errno != EINTR) return false;
+      char buffer[65536];
+      if (n == 2 && fds[1].revents) {
+        const ssize_t k = read(err_, buffer, sizeof buffer);
+        if (k > 0) {
+          err_text_.append(buffer, size_t(k));
+        } else if (k == 0 || (errno != EAGAIN && errno != EINTR)) {
+          close_fd(&err_);
+        }
+      }
+      if (fds[0].revents) {
+        const ssize_t k = read(out_, buffer, sizeof buffer);
+        if (k > 0) {
+          pending_.append(buffer, size_t(k));
+          return true;
+        }
+        if (k == 0 || (errno != EAGAIN && errno != EINTR)) close_fd(&out_);
+      }
+    }
+    return false;
+  }
+  void close_all() {
+    engine_process_detail::close_fd(&in_);
+    engine_process_detail::close_fd(&out_);
+    engine_process_detail::close_fd(&err_);
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  long long deadline_ = 0;
+  bool late_ = false;
+  std::string pending_, err_text_, problem_;
+};
