@@ -12,9 +12,6 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 namespace {
 
-constexpr int RIGHT_SHORT[2] = {CASTLE_WK, CASTLE_BK};
-constexpr int RIGHT_LONG[2] = {CASTLE_WQ, CASTLE_BQ};
-
 void empty_history(Position* pos) {
   for (UndoEntry& e : pos->history) e = UndoEntry{0, 0, 0, {0, 0}, 0, NO_SQUARE, 0, 0};
 }
@@ -54,13 +51,14 @@ bool read_number(const char** p, int32_t* value) {
 }
 
 // A right whose king is off its first rank, or whose rook square holds no rook of that
-// colour on that side of the king, cannot be used: drop it.
+// colour on that side of the king, cannot be used: drop it. A wing without its right keeps
+// no rook square.
 void drop_impossible_rights(Position* pos) {
   for (int s = 0; s < 2; ++s) {
     const int king = pos->castle_squares[s][KING_HOME];
     const int home_rank = s == WHITE ? 0 : 7;
     for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing) {
-      const int right = wing == ROOK_SHORT ? RIGHT_SHORT[s] : RIGHT_LONG[s];
+      const Move right = castle_code(s, wing);
       const int rook = pos->castle_squares[s][wing];
       const bool ok = (pos->castling_info & right) && rank_of(king) == home_rank && rook != NO_SQUARE &&
                       (pos->pieces[s][ROOK] & bit(rook)) && (wing == ROOK_SHORT ? rook > king : rook < king);
@@ -149,10 +147,10 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
       uint8_t* cs = pos->castle_squares[side];
       if (rook > cs[KING_HOME]) {
         cs[ROOK_SHORT] = uint8_t(rook);
-        pos->castling_info |= RIGHT_SHORT[side];
+        pos->castling_info |= castle_code(side, ROOK_SHORT);
       } else if (rook < cs[KING_HOME]) {
         cs[ROOK_LONG] = uint8_t(rook);
-        pos->castling_info |= RIGHT_LONG[side];
+        pos->castling_info |= castle_code(side, ROOK_LONG);
       }
     }
   }
@@ -181,10 +179,6 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
   // The side that has just moved may not be left in check.
   if (attackers_of(pos, pos->side, pos->king_square[pos->side ^ 1])) return 0;
   pos->in_check = attackers_of(pos, pos->side ^ 1, pos->king_square[pos->side]) != 0;
-  if (!(pos->castling_info & CASTLE_WK)) pos->castle_squares[WHITE][ROOK_SHORT] = NO_SQUARE;
-  if (!(pos->castling_info & CASTLE_WQ)) pos->castle_squares[WHITE][ROOK_LONG] = NO_SQUARE;
-  if (!(pos->castling_info & CASTLE_BK)) pos->castle_squares[BLACK][ROOK_SHORT] = NO_SQUARE;
-  if (!(pos->castling_info & CASTLE_BQ)) pos->castle_squares[BLACK][ROOK_LONG] = NO_SQUARE;
   drop_impossible_rights(pos);
   if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) pos->ep_square = NO_SQUARE;
 
@@ -265,7 +259,7 @@ int position_is_ok(const Position* pos) {
   if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) return 0;
   for (int s = 0; s < 2; ++s)
     for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing) {
-      const int right = wing == ROOK_SHORT ? RIGHT_SHORT[s] : RIGHT_LONG[s];
+      const Move right = castle_code(s, wing);
       const int rook = pos->castle_squares[s][wing];
       if ((pos->castling_info & right) &&
           (rook >= 64 || !(pos->pieces[s][ROOK] & bit(rook)) || pos->castle_squares[s][KING_HOME] != pos->king_square[s]))

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int RIGHTS_OF[2] = {CASTLE_WK | CASTLE_WQ, CASTLE_BK | CASTLE_BQ};
-constexpr int RIGHT_OF_WING[2][2] = {{CASTLE_WK, CASTLE_WQ}, {CASTLE_BK, CASTLE_BQ}};
-
 // Square behind a pawn's destination, seen from the side that moved it.
 constexpr int behind(int side, int sq) { return side == WHITE ? sq - 8 : sq + 8; }
 
@@ -21,8 +18,6 @@ inline void toggle(Position* pos, int side, int type, Bitboard squares) {
   pos->pieces[side][type] ^= squares;
   pos->pieces[side][0] ^= squares;
 }
-
-inline int castle_wing(Move m) { return (m == CASTLE_WQ || m == CASTLE_BQ) ? 1 : 0; }
 
 }  // namespace
 
@@ -68,7 +63,7 @@ void make_move(Position* pos, Move m) {
            piece_keys[s][ROOK - 1][rook_from] ^ piece_keys[s][ROOK - 1][rook_to];
     pos->posq[s] += pst(s, KING, king_to) - pst(s, KING, king_from) + pst(s, ROOK, rook_to) - pst(s, ROOK, rook_from);
     pos->king_square[s] = uint8_t(king_to);
-    pos->castling_info &= ~RIGHTS_OF[s];
+    pos->castling_info &= ~castle_rights(s);
   } else {
     const int from = move_from(m), to = move_to(m), piece = move_piece(m);
     const int captured = move_captured(m), promotion = move_promotion(m);
@@ -83,8 +78,8 @@ void make_move(Position* pos, Move m) {
       pos->material[o] -= PIECE_VALUE[captured];
       pos->halfmove_count = 0;
       if (captured == ROOK) {
-        if (to == pos->castle_squares[o][ROOK_SHORT]) pos->castling_info &= ~RIGHT_OF_WING[o][0];
-        else if (to == pos->castle_squares[o][ROOK_LONG]) pos->castling_info &= ~RIGHT_OF_WING[o][1];
+        if (to == pos->castle_squares[o][ROOK_SHORT]) pos->castling_info &= ~castle_code(o, ROOK_SHORT);
+        else if (to == pos->castle_squares[o][ROOK_LONG]) pos->castling_info &= ~castle_code(o, ROOK_LONG);
       }
     }
 
@@ -125,10 +120,10 @@ void make_move(Position* pos, Move m) {
       pos->posq[s] += pst(s, piece, to) - pst(s, piece, from);
       if (piece == KING) {
         pos->king_square[s] = uint8_t(to);
-        pos->castling_info &= ~RIGHTS_OF[s];
+        pos->castling_info &= ~castle_rights(s);
       } else if (piece == ROOK) {
-        if (from == pos->castle_squares[s][ROOK_SHORT]) pos->castling_info &= ~RIGHT_OF_WING[s][0];
-        else if (from == pos->castle_squares[s][ROOK_LONG]) pos->castling_info &= ~RIGHT_OF_WING[s][1];
+        if (from == pos->castle_squares[s][ROOK_SHORT]) pos->castling_info &= ~castle_code(s, ROOK_SHORT);
+        else if (from == pos->castle_squares[s][ROOK_LONG]) pos->castling_info &= ~castle_code(s, ROOK_LONG);
       }
     }
   }

@@ -124,7 +124,7 @@ void try_castle(MoveList* list, int wing) {
   // the rook may be what shields the destination, even when the king does not move.
   for (Bitboard squares = king_path | bit(king_to); squares;)
     if (is_attacked(pos, them, pop_lowest(&squares), others)) return;
-  append(list, us == WHITE ? (wing ? CASTLE_WQ : CASTLE_WK) : (wing ? CASTLE_BQ : CASTLE_BK));
+  append(list, castle_code(us, wing));
 }
 
 }  // namespace
@@ -213,8 +213,8 @@ void gen_castling_and_king_quiets(MoveList* list) {
   const Position* pos = list->position;
   const int us = pos->side;
   if (!pos->in_check && pos->king_square[us] == pos->castle_squares[us][KING_HOME]) {
-    if (pos->castling_info & (us == WHITE ? CASTLE_WK : CASTLE_BK)) try_castle(list, 0);
-    if (pos->castling_info & (us == WHITE ? CASTLE_WQ : CASTLE_BQ)) try_castle(list, 1);
+    if (pos->castling_info & castle_code(us, ROOK_SHORT)) try_castle(list, ROOK_SHORT);
+    if (pos->castling_info & castle_code(us, ROOK_LONG)) try_castle(list, ROOK_LONG);
   }
   gen_king_steps(list, empty_squares(pos));
 }

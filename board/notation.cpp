@@ -25,9 +25,9 @@ void write_square(char* out, int sq) {
 Move parse_move(const char* text, const Position* pos) {
   const int us = pos->side;
   const size_t n = strnlen(text, 6);
-  if (n == 3) return (!std::strcmp(text, "O-O") || !std::strcmp(text, "0-0")) ? (us == WHITE ? CASTLE_WK : CASTLE_BK) : NO_MOVE;
-  if (n == 5 && (!std::strncmp(text, "O-O-O", 5) || !std::strncmp(text, "0-0-0", 5)))
-    return us == WHITE ? CASTLE_WQ : CASTLE_BQ;
+  const Move short_code = castle_code(us, ROOK_SHORT), long_code = castle_code(us, ROOK_LONG);
+  if (n == 3) return (!std::strcmp(text, "O-O") || !std::strcmp(text, "0-0")) ? short_code : NO_MOVE;
+  if (n == 5 && (!std::strncmp(text, "O-O-O", 5) || !std::strncmp(text, "0-0-0", 5))) return long_code;
   if (n < 4) return NO_MOVE;
 
   const int from = square_of(text), to = square_of(text + 2);
@@ -36,7 +36,6 @@ Move parse_move(const char* text, const Position* pos) {
 
   if (piece == KING) {
     const uint8_t* cs = pos->castle_squares[us];
-    const Move short_code = us == WHITE ? CASTLE_WK : CASTLE_BK, long_code = us == WHITE ? CASTLE_WQ : CASTLE_BQ;
     // King takes own rook (Chess960, also e1h1), then the king's two-square step.
     if ((pos->castling_info & short_code) && from == cs[KING_HOME] && to == cs[ROOK_SHORT]) return short_code;
     if ((pos->castling_info & long_code) && from == cs[KING_HOME] && to == cs[ROOK_LONG]) return long_code;
@@ -62,8 +61,7 @@ Move parse_move(const char* text, const Position* pos) {
 
 void format_move(char* buffer, Move m, const Position* pos, int mode) {
   if (move_is_castle(m)) {
-    const int side = m <= CASTLE_WQ ? WHITE : BLACK;
-    const int wing = (m == CASTLE_WQ || m == CASTLE_BQ) ? 1 : 0;
+    const int side = castle_side(m), wing = castle_wing(m);
     if (mode == FEN_ARENA) {
       std::strcpy(buffer, wing ? "O-O-O" : "O-O");
       return;

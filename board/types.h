@@ -41,8 +41,15 @@ constexpr Move build_move(int from, int to, int captured, int piece, int promoti
   return Move(to) | Move(from) << 6 | Move(captured) << 12 | Move(piece) << 15 | Move(promotion) << 18;
 }
 
-// castle_squares members, per side.
+// castle_squares members, per side. The two rook members double as the wing of a castle.
 enum CastleSquare : int { ROOK_SHORT = 0, ROOK_LONG = 1, KING_HOME = 2 };
+
+// A castle's move code is also its right in castling_info: one bit per side and wing.
+constexpr Move castle_code(int side, int wing) { return Move(1) << (2 * side + wing); }
+constexpr int castle_side(Move code) { return code >= CASTLE_BK ? BLACK : WHITE; }
+constexpr int castle_wing(Move code) { return (code & (CASTLE_WQ | CASTLE_BQ)) ? ROOK_LONG : ROOK_SHORT; }
+// Both rights of one side.
+constexpr Move castle_rights(int side) { return castle_code(side, ROOK_SHORT) | castle_code(side, ROOK_LONG); }
 
 constexpr int HISTORY_SIZE = 1024;
 

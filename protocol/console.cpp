@@ -45,12 +45,11 @@ void print_rank_note(const Position* pos, int rank) {
       break;
     case 4: {
       std::printf("  Castling  : ");
-      constexpr int RIGHTS[4] = {CASTLE_WK, CASTLE_WQ, CASTLE_BK, CASTLE_BQ};
-      for (int i = 0; i < 4; ++i) {
-        if (!(pos->castling_info & RIGHTS[i])) continue;
-        const uint8_t* cs = pos->castle_squares[i / 2];
-        std::printf("%s%s ", square_name(cs[KING_HOME]), square_name(cs[i % 2]));
-      }
+      for (int side = WHITE; side <= BLACK; ++side)
+        for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing)
+          if (pos->castling_info & castle_code(side, wing))
+            std::printf("%s%s ", square_name(pos->castle_squares[side][KING_HOME]),
+                        square_name(pos->castle_squares[side][wing]));
       break;
     }
     case 3:

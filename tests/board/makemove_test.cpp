@@ -123,4 +123,24 @@ TEST(MakeMove, MaterialAndKeysOfSpecialMoves) {
   EXPECT_EQ(pos.pawn_key, pawns2 ^ ep_key);
 }
 
+// A castle's code is also its right: one bit per side and wing, the wing indexing castle_squares.
+TEST(MakeMove, CastleCodesBySideAndWing) {
+  struct Case {
+    Move code;
+    int side, wing;
+  } cases[] = {
+      {CASTLE_WK, WHITE, ROOK_SHORT},
+      {CASTLE_WQ, WHITE, ROOK_LONG},
+      {CASTLE_BK, BLACK, ROOK_SHORT},
+      {CASTLE_BQ, BLACK, ROOK_LONG},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(castle_code(c.side, c.wing), c.code);
+    EXPECT_EQ(castle_side(c.code), c.side) << c.code;
+    EXPECT_EQ(castle_wing(c.code), c.wing) << c.code;
+    EXPECT_EQ(castle_rights(c.side) & c.code, c.code);
+  }
+  EXPECT_EQ(castle_rights(WHITE) ^ castle_rights(BLACK), 15u);
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ constexpr uint64_t INVALID = ~uint64_t(0);
 // (king side first) and king quiets; by origin, then target (a pawn's single step before its
 // double step), promotions queen to knight.
 uint64_t order_key(const Position* pos, Move m) {
-  if (move_is_castle(m)) return uint64_t(11) << 40 | (m == CASTLE_WQ || m == CASTLE_BQ);
+  if (move_is_castle(m)) return uint64_t(11) << 40 | castle_wing(m);
   const int piece = move_piece(m), from = move_from(m), to = move_to(m), promotion = move_promotion(m);
   const bool capture = move_captured(m) || (piece == PAWN && to == pos->ep_square);
   const uint64_t group = capture ? piece - 1 : piece == KING ? 12 : 5 + piece;
@@ -140,7 +140,7 @@ std::vector<Move> check_node(Position* pos, bool chess960, Stats* stats) {
     // Fields as the generator promises them.
     if (move_is_castle(m)) {
       ++stats->castles;
-      EXPECT_TRUE(us == WHITE ? m <= CASTLE_WQ : m >= CASTLE_BK) << describe(pos, m);
+      EXPECT_EQ(castle_side(m), us) << describe(pos, m);
     } else {
       const int from = move_from(m), to = move_to(m), piece = move_piece(m);
       EXPECT_EQ(m >> 22, 0u) << describe(pos, m);

@@ -1,0 +1,606 @@
+// The xboard front end as an interface sees it: whole transcripts for what needs no search,
+// line-by-line sessions for searches, pondering and analysis.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/protocol/transcript.h"
+#include "tests/protocol/xboard_session.h"
+
+namespace {
+
+const char* const FEATURE_BLOCK[] = {
+    "feature done=0",
+    "feature ping=1",
+    "feature setboard=1",
+    "feature san=0",
+    "feature usermove=1",
+    "feature time=0",
+    "feature draw=1",
+    "feature sigint=0",
+    "feature sigterm=0",
+    "feature reuse=1",
+    "feature analyze=1",
+    "feature myname=\"Mavo 0.9.2\"",
+    "feature variants=\"normal,fischerandom\"",
+    "feature colors=0",
+    "feature ics=0",
+    "feature pause=0",
+    "feature nps=1",
+    "feature debug=1",
+    "feature memory=1",
+    "feature smp=0",
+    "feature playother=1",
+    "feature option=\"Transposition_Table_MB -spin 128 1 8192\"",
+    "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
+    "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
+    "feature option=\"Debug -check false\"",
+    "feature done=1",
+};
+
+std::string feature_text() {
+  std::string text;
+  for (const char* line : FEATURE_BLOCK) text += std::string(line) + '\n';
+  return text;
+}
+
+// Sends "xboard", "protover 2" and the lines with input then closed; returns what came after
+// the feature block, checking a clean exit.
+std::string xboard_run(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = {"xboard", "protover 2"};
+  all.insert(all.end(), lines.begin(), lines.end());
+  const EngineRun run = run_engine(join_lines(all));
+  expect_clean_exit(run);
+  const std::string features = feature_text();
+  if (run.out.compare(0, features.size(), features) != 0) {
+    ADD_FAILURE() << "no feature block at the start of:\n" << run.out;
+    return run.out;
+  }
+  return run.out.substr(features.size());
+}
+
+// The FEN line of a "printposition" diagram in the output.
+std::string shown_fen(const std::string& output) {
+  const std::vector<std::string> lines = lines_matching(output, "#   FEN: .*");
+  return lines.empty() ? "<no diagram>" : lines.back().substr(9);
+}
+
+std::string shown_fen(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  return shown_fen(text);
+}
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST(XboardHandshake, FeatureBlockForAnyProtoverNumber) {
+  for (const char* protover : {"protover 2", "protover 1", "protover"}) {
+    SCOPED_TRACE(protover);
+    const EngineRun run = run_engine(std::string("xboard\n") + protover + "\n");
+    expect_clean_exit(run);
+    EXPECT_EQ(run.out, feature_text());
+  }
+}
+
+TEST(XboardHandshake, OtherFirstCommandIsTheVersionErrorAndExit) {
+  for (const char* first : {"new", "ping 1", ""}) {
+    SCOPED_TRACE(std::string("first command \"") + first + "\"");
+    const EngineRun run = run_engine(std::string("xboard\n") + first + "\nprotover 2\nping 3\n");
+    expect_clean_exit(run);
+    EXPECT_EQ(run.out, "Error (Mavo requires xboard version 2)\n");
+  }
+}
+
+// Commands answered without a search, one line each, with what must come back.
+struct Reply {
+  const char* line;
+  const char* output;
+};
+
+TEST(XboardCommands, RepliesWhileWaiting) {
+  const Reply replies[] = {
+      {"ping 7", "pong 7\n"},
+      {"ping 0", ""},
+      {"ping", ""},
+      {"white", "Error (unknown command): white\n"},
+      {"black", "Error (unknown command): black\n"},
+      {"time 6000", "Error (unknown command): time\n"},
+      {"otim 6000", "Error (unknown command): otim\n"},
+      {"foo bar", "Error (unknown command): foo\n"},
+      {"", ""},
+      {"   ", ""},
+      // Needing a position before any "new" or "setboard".
+      {"go", "Error (command not legal now): go\n"},
+      {"goo", "Error (command not legal now): goo\n"},
+      {"analyze", "Error (command not legal now): analyze\n"},
+      {"usermove e2e4", "Error (command not legal now): usermove\n"},
+      {"playother", "Error (command not legal now): playother\n"},
+      {"hint", ""},
+      // Essential features refused, and others.
+      {"rejected setboard", "# Feature \"setboard\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected san", "# Feature \"san\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected time", "# Feature \"time\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected sigint", "# Feature \"sigint\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected sigterm", "# Feature \"sigterm\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected ics", "# Feature \"ics\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      {"rejected ping", ""},
+      {"rejected usermove", ""},
+      {"rejected playother", ""},
+      {"rejected nosuchfeature", ""},
+      {"rejected", ""},
+      {"accepted usermove", ""},
+      // Options.
+      {"option Debug=1", "# Debug output enabled\n"},
+      {"option Debug=0", ""},
+      {"option Debug", ""},
+      {"option NoSuchOption=3", ""},
+      {"option Transposition_Table_MB=0", ""},
+      {"option Transposition_Table_MB=2", ""},
+      {"option", ""},
+      // Arguments missing: nothing is read past the line.
+      {"level", ""},
+      {"level 40 5", ""},
+      {"st", ""},
+      {"sd", ""},
+      {"nps", ""},
+      {"memory", ""},
+      {"setboard", ""},
+      {"variant", ""},
+      {"usermove", ""},
+      {"draw", ""},
+      {"random", ""},
+      {"computer", ""},
+      {"name Someone", ""},
+      {"rating 2000 1800", ""},
+      {".", ""},
+      {"bk", ""},
+      {"easy", ""},
+      {"hard", ""},
+      {"post", ""},
+      {"nopost", ""},
+      {"force", ""},
+      {"result 1-0 {White mates}", ""},
+      {"exit", ""},
+      {"undo", ""},
+      {"remove", ""},
+      {"?", ""},
+  };
+  for (const Reply& r : replies) {
+    SCOPED_TRACE(std::string("line \"") + r.line + "\"");
+    EXPECT_EQ(xboard_run({r.line, "ping 99"}), std::string(r.output) + "pong 99\n");
+  }
+}
+
+TEST(XboardCommands, PrefixesSelectCommands) {
+  // "newgame" is "new", "forced" is "force", "setboardx" is "setboard".
+  const std::string out = xboard_run({"newgame", "forced", "usermove e2e4", "printposition", "setboardx 8/8/8/8/8/8/8/K6k b - - 0 1",
+                                      "printposition"});
+  const std::vector<std::string> fens = lines_matching(out, "#   FEN: .*");
+  ASSERT_EQ(fens.size(), 2u) << out;
+  EXPECT_EQ(fens[0], "#   FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  EXPECT_EQ(fens[1], "#   FEN: 8/8/8/8/8/8/8/K6k b - - 0 1");
+}
+
+TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string output;  // before the diagram
+    std::string fen;
+  };
+  const Case cases[] = {
+      {{"new", "force", "usermove e2e4", "usermove e7e5"}, "", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+      {{"new", "force", "usermove e2e5"}, "Illegal move: e2e5\n", START_FEN},
+      {{"new", "force", "usermove e2e4", "usermove e2e4"}, "Illegal move: e2e4\n",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {{"new", "force", "usermove xyz"}, "Illegal move: xyz\n", START_FEN},
+      {{"new", "undo"}, "", START_FEN},
+      {{"new", "force", "usermove e2e4", "usermove e7e5", "undo"}, "",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {{"new", "force", "usermove e2e4", "usermove e7e5", "remove"}, "", START_FEN},
+      {{"new", "force", "usermove e2e4", "remove"}, "", START_FEN},
+      // Castling as the interface may write it.
+      {{"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "force", "usermove O-O+", "usermove O-O-O"}, "",
+       "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      {{"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "force", "usermove e1g1", "usermove e8a8"}, "",
+       "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      // A refused setboard leaves the game as it was: a bad FEN, five words, a text too long.
+      {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(80, '0') + "5 1"}, "", "8/8/8/8/8/8/8/K6k w - - 5 1"},
+      // The diagram is the game position, not the one of the last search.
+      {{"setboard 8/8/8/8/8/8/8/K6k b - - 0 1", "new"}, "", START_FEN},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& l : c.lines) trace += l + " / ";
+    SCOPED_TRACE(trace);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("printposition");
+    const std::string out = xboard_run(lines);
+    EXPECT_EQ(out.substr(0, out.find("\n#   FEN")), c.output);
+    EXPECT_EQ(shown_fen(out), c.fen);
+  }
+}
+
+// Claims come after the opponent's move, and the engine then does not move.
+TEST(XboardDraws, ClaimsAfterTheOpponentsMove) {
+  const Reply claims[] = {
+      {"new\nforce\nusermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\nusermove g1f3\nusermove g8f6\n"
+       "usermove f3g1\nplayother\nusermove f6g8",
+       "1/2-1/2 {Draw by repetition}\n"},
+      {"setboard 7k/8/8/8/8/8/8/K5R1 b - - 99 80\nplayother\nusermove h8h7", "1/2-1/2 {Draw by 50 move rule}\n"},
+  };
+  for (const Reply& c : claims) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(xboard_run({c.line, "ping 5"}), std::string(c.output) + "pong 5\n");
+  }
+}
+
+// fails: a move that mates on the hundredth half-move is claimed as a fifty-move draw
+// ("1/2-1/2 {Draw by 50 move rule}"); mate takes precedence and there is no draw to claim.
+TEST(XboardDraws, DISABLED_NoFiftyMoveClaimWhenTheMoveMates) {
+  EXPECT_EQ(xboard_run({"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "playother", "usermove a1a8", "ping 5"}),
+            "pong 5\n");
+}
+
+// With time left and the game going on the engine answers the second occurrence, and plays a
+// legal move of the position after it.
+TEST(XboardDraws, NoClaimBeforeTheThirdOccurrence) {
+  XboardSession s;
+  s.send("new");
+  s.send("sd 2");
+  s.send("force");
+  for (const char* m : {"g1f3", "g8f6", "f3g1"}) s.send(std::string("usermove ") + m);
+  s.send("playother");
+  s.send("usermove f6g8");  // the start position for the second time
+  const std::vector<std::string> lines = s.wait_for("move .*|1/2-1/2.*");
+  EXPECT_EQ(lines.back().substr(0, 5), "move ");
+}
+
+TEST(XboardCommands, MemoryResizesWithinTheLimitsOfTheMachine) {
+  // Asking for more than the process may have must not end the engine: it plays on.
+  const EngineRun run = run_engine(join_lines({"xboard", "protover 2", "memory 6000", "new", "force", "usermove e2e4",
+                                               "printposition", "ping 4"}),
+                                   60, 1500);
+  expect_clean_exit(run);
+  EXPECT_NE(run.out.find("pong 4\n"), std::string::npos) << run.out;
+  EXPECT_EQ(shown_fen(run.out), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+}
+
+// ---- Searches, driven line by line.
+
+// "%3d %6d %10d %10d " and the moves, each followed by a blank.
+const char* const THINKING_LINE = R"([ \d]{2}\d [ \d-]{5}\d [ \d]{9}\d [ \d]{9}\d (\S+ )+)";
+
+bool is_thinking(const std::string& line) { return std::regex_match(line, std::regex(THINKING_LINE)); }
+
+int thinking_depth(const std::string& line) { return std::stoi(line.substr(0, 3)); }
+
+std::vector<std::string> thinking_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  for (const std::string& l : lines)
+    if (is_thinking(l)) found.push_back(l);
+  return found;
+}
+
+std::string moved(const std::vector<std::string>& lines) {
+  return !lines.empty() && lines.back().rfind("move ", 0) == 0 ? lines.back().substr(5) : "";
+}
+
+TEST(XboardSearch, PingWhileThinkingIsAnsweredAfterTheMove) {
+  XboardSession s;
+  s.send("new");
+  s.send("sd 4");
+  s.send("go");
+  s.send("ping 9");
+  const std::vector<std::string> lines = s.wait_for("pong 9");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "move ");
+  EXPECT_EQ(s.finish(), 0);
+}
+
+TEST(XboardSearch, GooIsGoAndPostPrintsThinkingLines) {
+  XboardSession s;
+  s.send("new");
+  s.send("sd 4");
+  s.send("post");
+  s.send("goo");
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  const std::vector<std::string> thinking = thinking_lines(lines);
+  ASSERT_EQ(thinking.size(), 4u) << "lines: " << lines.size();
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(thinking_depth(thinking[size_t(d - 1)]), d) << thinking[size_t(d - 1)];
+  // The engine's move is the first move of the last line.
+  EXPECT_EQ(thinking.back().substr(33, moved(lines).size() + 1), moved(lines) + " ");
+  EXPECT_EQ(lines.size(), thinking.size() + 1);
+}
+
+TEST(XboardSearch, NopostPrintsNoThinkingLines) {
+  XboardSession s;
+  s.send("nopost");
+  s.send("new");
+  s.send("sd 4");
+  s.send("go");
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  EXPECT_EQ(lines.size(), 1u) << lines.front();
+}
+
+// A mate score shows only the moves to mate.
+TEST(XboardSearch, MateLinesStopAtTheMate) {
+  XboardSession s;
+  s.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  s.send("sd 3");
+  s.send("go");
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  EXPECT_EQ(moved(lines), "a1a8");
+  const std::vector<std::string> thinking = thinking_lines(lines);
+  ASSERT_FALSE(thinking.empty());
+  EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(R"(  [23]  29999 +\d+ +\d+ a1a8 )"))) << thinking.back();
+}
+
+// The time control reaches the search: the debug lines of the time allocation.
+TEST(XboardSearch, LevelAndStSetTheBudget) {
+  struct Case {
+    const char* commands;  // before "go"
+    const char* budget;
+    const char* white;
+  };
+  const Case cases[] = {
+      {"level 40 5 0", "# Budget: 7317 Reserve: 1829 (40 moves to go)", "# White : 300000 / 0"},
+      {"level 0 2:30 3", "# Budget: 6500 Reserve: 2375 (0 moves to go)", "# White : 150000 / 3000"},
+      {"level 0 0:10 0.1", "# Budget: 383 Reserve: 120 (0 moves to go)", "# White : 10000 / 100"},
+      {"level 0 0.5 0", "# Budget: 1000 Reserve: 250 (0 moves to go)", "# White : 30000 / 0"},
+      {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
+      // "new" keeps the time of "st"; "level" ends it.
+      {"st 2\nnew\nlevel 0 1 0", "# Budget: 2000 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    XboardSession s;
+    s.send("option Debug=1");
+    s.send("new");
+    s.send(c.commands);
+    s.send("sd 1");
+    s.send("go");
+    const std::vector<std::string> lines = s.wait_for("move .*");
+    const std::vector<std::string> budget = lines_matching([&] {
+      std::string t;
+      for (const std::string& l : lines) t += l + '\n';
+      return t;
+    }(), "# (Budget:|White :) .*");
+    ASSERT_EQ(budget.size(), 2u);
+    EXPECT_EQ(budget[0], c.budget);
+    EXPECT_EQ(budget[1], c.white);
+  }
+}
+
+// Each side's clock is charged by its moves: after a move each, both are below the start and
+// White has one move less to go.
+TEST(XboardSearch, ClocksAreChargedByBothSidesMoves) {
+  XboardSession s;
+  s.send("option Debug=1");
+  s.send("new");
+  s.send("level 40 5 0");
+  s.send("sd 1");
+  s.send("go");
+  s.wait_for("move .*");
+  s.send("usermove a7a6");
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  EXPECT_EQ(lines_matching(text, R"(# Budget: \d+ Reserve: \d+ \(39 moves to go\))").size(), 1u) << text;
+  // A fast search may take less than a millisecond: the unit test of the clocks shows more.
+  EXPECT_EQ(lines_matching(text, R"(# White : (29\d{4}|300000) / 0)").size(), 1u) << text;
+  EXPECT_EQ(lines_matching(text, R"(# Black : (29\d{4}|300000) / 0)").size(), 1u) << text;
+}
+
+// "hard": the next line after the move is the hint; the hinted reply keeps the ponder search
+// going (no new hint, no restart from depth 1) and it plays.
+TEST(XboardPonder, HitContinuesTheRunningSearch) {
+  XboardSession s;
+  s.send("new");
+  s.send("level 0 0:03 0");
+  s.send("hard");
+  s.send("go");
+  std::vector<std::string> lines = s.wait_for("move .*");
+  lines = s.wait_for(".*");
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].substr(0, 6), "Hint: ") << lines[0];
+  const std::string hint = lines[0].substr(6);
+  // Pondering deep enough that a restart would show.
+  for (;;) {
+    lines = s.wait_for(THINKING_LINE);
+    if (lines.empty() || thinking_depth(lines.back()) >= 4) break;
+  }
+  s.send("usermove " + hint);
+  lines = s.wait_for("move .*");
+  for (const std::string& l : lines) {
+    EXPECT_NE(l.substr(0, 5), "Hint:") << l;
+    if (is_thinking(l)) {
+      EXPECT_GE(thinking_depth(l), 4) << l;
+    }
+  }
+  EXPECT_FALSE(moved(lines).empty());
+}
+
+// Another reply stops the ponder search, which must not play; the engine answers the real
+// move from a fresh search.
+TEST(XboardPonder, MissStartsAFreshSearch) {
+  XboardSession s;
+  s.send("new");
+  s.send("level 0 0:03 0");
+  s.send("hard");
+  s.send("go");
+  const std::string first = moved(s.wait_for("move .*"));
+  const std::vector<std::string> hinted = s.wait_for("Hint: .*");
+  ASSERT_FALSE(hinted.empty());
+  const std::string hint = hinted.back().substr(6);
+  const std::string other = hint == "a7a6" ? "h7h6" : "a7a6";
+  s.send("usermove " + other);
+  std::vector<std::string> lines = s.wait_for("move .*");
+  EXPECT_EQ(lines_matching([&] {
+    std::string t;
+    for (const std::string& l : lines) t += l + '\n';
+    return t;
+  }(), "move .*").size(), 1u);
+  const std::string answer = moved(lines);
+  s.send("force");
+  s.send("printposition");
+  const std::string fen = shown_fen(s.sync());
+  EXPECT_NE(fen.find(" b "), std::string::npos) << fen;  // three plies: Black to move in move 2
+  EXPECT_EQ(fen.substr(fen.size() - 2), " 2") << fen;
+  // The three moves in order are legal: the answer belongs to the position after the miss.
+  s.send("new");
+  s.send("force");
+  for (const std::string& m : {first, other, answer}) s.send("usermove " + m);
+  s.send("printposition");
+  EXPECT_EQ(shown_fen(s.sync()), fen);
+}
+
+// fails: a search that ends by itself (here at the "sd" depth) leaves "idle" clear, so the loop
+// takes the ponder search that should follow as one already finished: no "Hint:", no pondering.
+TEST(XboardPonder, DISABLED_HardPondersAfterADepthLimitedMove) {
+  XboardSession s;
+  s.send("new");
+  s.send("hard");
+  s.send("sd 3");
+  s.send("go");
+  s.wait_for("move .*");
+  const std::vector<std::string> lines = s.wait_for(".*");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 6), "Hint: ");
+}
+
+TEST(XboardPonder, EasyGivesNoHintAndHintRepeatsTheExpectedReply) {
+  XboardSession s;
+  s.send("new");
+  s.send("easy");
+  s.send("level 0 0:03 0");
+  s.send("go");
+  s.wait_for("move .*");
+  s.send("hint");
+  std::vector<std::string> lines = s.sync();
+  ASSERT_EQ(lines.size(), 0u) << lines[0];
+
+  s.send("hard");
+  s.send("usermove a7a6");
+  s.wait_for("move .*");
+  lines = s.wait_for(".*");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string hint = lines[0];
+  ASSERT_EQ(hint.substr(0, 6), "Hint: ");
+  s.send("force");  // ends the ponder search
+  s.send("hint");
+  lines = s.sync();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), hint);
+}
+
+// "?" makes the engine move at once, also before its first iteration is done, with a legal move.
+TEST(XboardSearch, QuestionMarkMovesAtOnce) {
+  XboardSession s;
+  s.send("new");
+  s.send("level 0 60 0");
+  s.send("go\n?");
+  const std::string m = moved(s.wait_for("move .*"));
+  s.send("force");
+  s.send("usermove " + m);  // now Black's move: the engine's move was White's and legal
+  const std::vector<std::string> lines = s.sync();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Illegal move: " + m);
+}
+
+TEST(XboardAnalysis, FollowsTheGameAndNeverMoves) {
+  XboardSession s;
+  s.send("new");
+  s.send("post");
+  s.send("analyze");
+  std::vector<std::string> lines = s.wait_for(THINKING_LINE);
+  s.send("usermove e2e4");  // the analysis starts again on the new position
+  for (;;) {
+    lines = s.wait_for(THINKING_LINE);
+    if (lines.empty() || thinking_depth(lines.back()) == 1) break;
+  }
+  // Black's moves now: the first move of the line is one of Black's.
+  ASSERT_FALSE(lines.empty());
+  const std::string first = lines.back().substr(33, 4);
+  EXPECT_TRUE(first[1] == '7' || first[1] == '8') << lines.back();
+  s.send("printposition");  // refused during a search
+  s.wait_for("Error \\(unknown command\\): printposition");
+  s.send("hint");
+  lines = s.wait_for("Hint: .*");
+  s.send("exit");
+  lines = s.sync();
+  for (const std::string& l : lines) EXPECT_NE(l.substr(0, 5), "move ") << l;
+  s.send("printposition");
+  EXPECT_EQ(shown_fen(s.sync()), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+}
+
+// "hint" during an analysis offers its current best move, also with "nopost".
+TEST(XboardAnalysis, HintWithNopost) {
+  XboardSession s;
+  s.send("new");
+  s.send("nopost");
+  s.send("analyze");
+  std::vector<std::string> lines;
+  for (int tries = 0; tries < 2000; ++tries) {  // each try waits for the engine's answer
+    s.send("hint\nlegalmoves");                  // "legalmoves" is refused during a search
+    lines = s.wait_for("Error \\(unknown command\\): legalmoves");
+    if (lines.size() > 1) break;
+  }
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("Hint: [a-h][12][a-h][34]"))) << lines[0];
+  s.send("exit");
+}
+
+TEST(XboardSearch, PlayotherWaitsForTheOpponent) {
+  XboardSession s;
+  s.send("new");
+  s.send("sd 3");
+  s.send("force");
+  s.send("usermove e2e4");
+  s.send("playother");  // the engine now has White, Black to move
+  EXPECT_EQ(s.sync().size(), 0u);
+  s.send("usermove e7e5");
+  const std::string m = moved(s.wait_for("move .*"));
+  ASSERT_FALSE(m.empty());
+  EXPECT_TRUE(m[1] == '1' || m[1] == '2') << m;  // a White move
+}
+
+// Under "variant fischerandom" castling is written O-O-O; here it is the only mate.
+// fails: "setboard" after "variant fischerandom" (the order interfaces use) lets the FEN
+// reader switch the notation, and the engine writes "move b1a1" (king takes rook) instead.
+TEST(XboardSearch, DISABLED_FischerandomCastlingText) {
+  for (const char* fen : {"2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1"}) {
+    SCOPED_TRACE(fen);
+    XboardSession s;
+    s.send("variant fischerandom");
+    s.send(std::string("setboard ") + fen);
+    s.send("sd 3");
+    s.send("go");
+    EXPECT_EQ(moved(s.wait_for("move .*")), "O-O-O");
+  }
+}
+
+// King-takes-rook input is castling too, and "new" goes back to the standard notation.
+TEST(XboardSearch, FischerandomCastlingInputAndNew) {
+  XboardSession s;
+  s.send("variant fischerandom");
+  s.send("setboard 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1");
+  s.send("force");
+  s.send("usermove b1a1");
+  s.send("printposition");
+  EXPECT_EQ(shown_fen(s.sync()).substr(0, 28), "2rkr3/2p1p3/8/8/8/8/8/2KR4 b");
+  s.send("new");
+  s.send("setboard r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1");
+  s.send("sd 3");
+  s.send("go");
+  // Castling with check and no other mate-in-one: the standard two-square form.
+  const std::string m = moved(s.wait_for("move .*"));
+  EXPECT_NE(m, "O-O");
+}
+
+}  // namespace
