@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs perft suites (EPD lines '<fen> ;D1 n ;D2 n ...') through the engine and checks every count.
 
-Usage: perft_suite.py ENGINE EPD... [--max-nodes N]
+Usage: perft_suite.py ENGINE EPD... [--max-nodes N] [--prefix COMMAND]
 Depths whose expected count exceeds --max-nodes are skipped (default: none skipped).
+--prefix runs the engine through another program, split at blanks: --prefix wine.
 """
 import argparse
+import shlex
 import subprocess
 import sys
 import time
@@ -29,9 +31,10 @@ def main():
     ap.add_argument("engine")
     ap.add_argument("epd", nargs="+")
     ap.add_argument("--max-nodes", type=int, default=0)
+    ap.add_argument("--prefix", default="")
     args = ap.parse_args()
 
-    proc = subprocess.Popen([args.engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+    proc = subprocess.Popen(shlex.split(args.prefix) + [args.engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
     proc.stdin.write("uci\n")
     while proc.stdout.readline().strip() != "uciok":
         pass
