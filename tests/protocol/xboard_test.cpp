@@ -598,9 +598,10 @@ TEST(XboardSearch, FischerandomCastlingInputAndNew) {
   s.send("setboard r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1");
   s.send("sd 3");
   s.send("go");
-  // Castling with check and no other mate-in-one: the standard two-square form.
+  // Whatever it plays, the O-O form is gone with "new".
   const std::string m = moved(s.wait_for("move .*"));
-  EXPECT_NE(m, "O-O");
+  EXPECT_FALSE(m.empty());
+  EXPECT_EQ(m.find("O-O"), std::string::npos) << m;
 }
 
 }  // namespace
