@@ -14,15 +14,47 @@ namespace {
 // Square behind a pawn's destination, seen from the side that moved it.
 constexpr int behind(int side, int sq) { return side == WHITE ? sq - 8 : sq + 8; }
 
+// The keys being brought up to date; they are stored once the move is complete.
+struct Keys {
+  uint64_t hash;
+  uint64_t pawn;
+};
+
 inline void toggle(Position* pos, int side, int type, Bitboard squares) {
   pos->pieces[side][type] ^= squares;
   pos->pieces[side][0] ^= squares;
 }
 
-}  // namespace
+inline void toggle_ep_key(Keys* keys) {
+  keys->hash ^= ep_key;
+  keys->pawn ^= ep_key;
+}
 
-void make_move(Position* pos, Move m) {
-  const int s = pos->side, o = s ^ 1;
+// A piece leaves or reaches a square: bitboards, keys and piece-square sum. The board array
+// and material are the caller's.
+inline void lift(Position* pos, Keys* keys, int side, int type, int sq) {
+  toggle(pos, side, type, bit(sq));
+  keys->hash ^= piece_keys[side][type - 1][sq];
+  if (type == PAWN) keys->pawn ^= piece_keys[side][0][sq];
+  pos->posq[side] -= pst(side, type, sq);
+}
+
+inline void land(Position* pos, Keys* keys, int side, int type, int sq) {
+  toggle(pos, side, type, bit(sq));
+  keys->hash ^= piece_keys[side][type - 1][sq];
+  if (type == PAWN) keys->pawn ^= piece_keys[side][0][sq];
+  pos->posq[side] += pst(side, type, sq);
+}
+
+// A rook that leaves its castling square, or is taken on it, ends that wing's right.
+inline void drop_rook_right(Position* pos, int side, int sq) {
+  const uint8_t* cs = pos->castle_squares[side];
+  if (sq == cs[ROOK_SHORT]) pos->castling_info &= ~castle_code(side, ROOK_SHORT);
+  else if (sq == cs[ROOK_LONG]) pos->castling_info &= ~castle_code(side, ROOK_LONG);
+}
+
+// What unmake_move cannot work out from the move alone.
+inline void save_undo(Position* pos, Move m) {
   UndoEntry* e = &pos->history[pos->ply];
   e->move = m;
   e->hash_key = pos->hash_key;
@@ -33,106 +65,103 @@ void make_move(Position* pos, Move m) {
   e->ep_square = pos->ep_square;
   e->castling_info = pos->castling_info;
   e->in_check = pos->in_check;
+}
+
+// Both pieces leave before either lands: in Chess960 a destination may be the other's start.
+inline void make_castle(Position* pos, Keys* keys, int s, int wing) {
+  const int king_from = pos->castle_squares[s][KING_HOME], rook_from = pos->castle_squares[s][wing];
+  const int king_to = CASTLE_KING_TO[s][wing], rook_to = CASTLE_ROOK_TO[s][wing];
+  lift(pos, keys, s, KING, king_from);
+  lift(pos, keys, s, ROOK, rook_from);
+  pos->board[king_from] = pos->board[rook_from] = EMPTY;
+  land(pos, keys, s, KING, king_to);
+  land(pos, keys, s, ROOK, rook_to);
+  pos->board[king_to] = KING;
+  pos->board[rook_to] = ROOK;
+  pos->king_square[s] = uint8_t(king_to);
+  pos->castling_info &= ~castle_rights(s);
+}
+
+inline void take_piece(Position* pos, Keys* keys, int o, int captured, int sq) {
+  lift(pos, keys, o, captured, sq);
+  pos->material[o] -= PIECE_VALUE[captured];
+  pos->halfmove_count = 0;
+  if (captured == ROOK) drop_rook_right(pos, o, sq);
+}
+
+// A pawn step, double step, promotion or en-passant capture; returns the new en-passant square.
+inline int make_pawn_move(Position* pos, Keys* keys, Move m) {
+  const int s = pos->side, o = s ^ 1;
+  const int from = move_from(m), to = move_to(m), promotion = move_promotion(m);
+  lift(pos, keys, s, PAWN, from);
+  pos->halfmove_count = 0;
+  if (promotion) {
+    land(pos, keys, s, promotion, to);
+    pos->board[to] = uint8_t(promotion);
+    pos->material[s] += PIECE_VALUE[promotion] - PIECE_VALUE[PAWN];
+    return NO_SQUARE;
+  }
+  land(pos, keys, s, PAWN, to);
+  if (to == pos->ep_square) {
+    const int victim = behind(s, to);
+    lift(pos, keys, o, PAWN, victim);
+    pos->board[victim] = EMPTY;
+    pos->material[o] -= PIECE_VALUE[PAWN];
+    return NO_SQUARE;
+  }
+  // Only a double step that an enemy pawn can answer en passant carries the flag.
+  if (m & EP_FLAG) {
+    toggle_ep_key(keys);
+    return behind(s, to);
+  }
+  return NO_SQUARE;
+}
+
+inline void make_piece_move(Position* pos, Keys* keys, int piece, int from, int to) {
+  const int s = pos->side;
+  toggle(pos, s, piece, bit(from) | bit(to));
+  keys->hash ^= piece_keys[s][piece - 1][from] ^ piece_keys[s][piece - 1][to];
+  pos->posq[s] += pst(s, piece, to) - pst(s, piece, from);
+  if (piece == KING) {
+    pos->king_square[s] = uint8_t(to);
+    pos->castling_info &= ~castle_rights(s);
+  } else if (piece == ROOK) {
+    drop_rook_right(pos, s, from);
+  }
+}
+
+}  // namespace
+
+void make_move(Position* pos, Move m) {
+  const int s = pos->side, o = s ^ 1;
+  save_undo(pos, m);
   ++pos->ply;
   ++pos->halfmove_count;
   pos->movenumber += s;
 
-  uint64_t key = pos->hash_key ^ castle_keys[pos->castling_info];
-  uint64_t pawn_key = pos->pawn_key;
-  if (pos->ep_square != NO_SQUARE) {
-    key ^= ep_key;
-    pawn_key ^= ep_key;
-  }
+  // The old rights and en-passant square leave the keys; the new ones join at the end.
+  Keys keys{pos->hash_key ^ castle_keys[pos->castling_info], pos->pawn_key};
+  if (pos->ep_square != NO_SQUARE) toggle_ep_key(&keys);
   int new_ep = NO_SQUARE;
-
   if (m == NULL_MOVE) {
     // The side to move passes.
   } else if (m <= CASTLE_BQ) {
-    // Both pieces leave before either lands: in Chess960 a destination may be the other's start.
-    const int wing = castle_wing(m);
-    const int king_from = pos->castle_squares[s][KING_HOME], rook_from = pos->castle_squares[s][wing];
-    const int king_to = CASTLE_KING_TO[s][wing], rook_to = CASTLE_ROOK_TO[s][wing];
-    toggle(pos, s, KING, bit(king_from));
-    toggle(pos, s, ROOK, bit(rook_from));
-    pos->board[king_from] = pos->board[rook_from] = EMPTY;
-    toggle(pos, s, KING, bit(king_to));
-    toggle(pos, s, ROOK, bit(rook_to));
-    pos->board[king_to] = KING;
-    pos->board[rook_to] = ROOK;
-    key ^= piece_keys[s][KING - 1][king_from] ^ piece_keys[s][KING - 1][king_to] ^
-           piece_keys[s][ROOK - 1][rook_from] ^ piece_keys[s][ROOK - 1][rook_to];
-    pos->posq[s] += pst(s, KING, king_to) - pst(s, KING, king_from) + pst(s, ROOK, rook_to) - pst(s, ROOK, rook_from);
-    pos->king_square[s] = uint8_t(king_to);
-    pos->castling_info &= ~castle_rights(s);
+    make_castle(pos, &keys, s, castle_wing(m));
   } else {
-    const int from = move_from(m), to = move_to(m), piece = move_piece(m);
-    const int captured = move_captured(m), promotion = move_promotion(m);
+    // The victim leaves the target first; a promotion then overwrites the pawn on the board.
+    const int from = move_from(m), to = move_to(m), piece = move_piece(m), captured = move_captured(m);
     pos->board[from] = EMPTY;
     pos->board[to] = uint8_t(piece);
-
-    if (captured) {
-      toggle(pos, o, captured, bit(to));
-      key ^= piece_keys[o][captured - 1][to];
-      if (captured == PAWN) pawn_key ^= piece_keys[o][0][to];
-      pos->posq[o] -= pst(o, captured, to);
-      pos->material[o] -= PIECE_VALUE[captured];
-      pos->halfmove_count = 0;
-      if (captured == ROOK) {
-        if (to == pos->castle_squares[o][ROOK_SHORT]) pos->castling_info &= ~castle_code(o, ROOK_SHORT);
-        else if (to == pos->castle_squares[o][ROOK_LONG]) pos->castling_info &= ~castle_code(o, ROOK_LONG);
-      }
-    }
-
-    if (piece == PAWN) {
-      toggle(pos, s, PAWN, bit(from));
-      key ^= piece_keys[s][0][from];
-      pawn_key ^= piece_keys[s][0][from];
-      pos->posq[s] -= pst(s, PAWN, from);
-      pos->halfmove_count = 0;
-      if (promotion) {
-        toggle(pos, s, promotion, bit(to));
-        pos->board[to] = uint8_t(promotion);
-        key ^= piece_keys[s][promotion - 1][to];
-        pos->posq[s] += pst(s, promotion, to);
-        pos->material[s] += PIECE_VALUE[promotion] - PIECE_VALUE[PAWN];
-      } else {
-        toggle(pos, s, PAWN, bit(to));
-        key ^= piece_keys[s][0][to];
-        pawn_key ^= piece_keys[s][0][to];
-        pos->posq[s] += pst(s, PAWN, to);
-        if (to == pos->ep_square) {
-          const int victim = behind(s, to);
-          toggle(pos, o, PAWN, bit(victim));
-          pos->board[victim] = EMPTY;
-          key ^= piece_keys[o][0][victim];
-          pawn_key ^= piece_keys[o][0][victim];
-          pos->posq[o] -= pst(o, PAWN, victim);
-          pos->material[o] -= PIECE_VALUE[PAWN];
-        } else if (m & EP_FLAG) {
-          new_ep = behind(s, to);
-          key ^= ep_key;
-          pawn_key ^= ep_key;
-        }
-      }
-    } else {
-      toggle(pos, s, piece, bit(from) | bit(to));
-      key ^= piece_keys[s][piece - 1][from] ^ piece_keys[s][piece - 1][to];
-      pos->posq[s] += pst(s, piece, to) - pst(s, piece, from);
-      if (piece == KING) {
-        pos->king_square[s] = uint8_t(to);
-        pos->castling_info &= ~castle_rights(s);
-      } else if (piece == ROOK) {
-        if (from == pos->castle_squares[s][ROOK_SHORT]) pos->castling_info &= ~castle_code(s, ROOK_SHORT);
-        else if (from == pos->castle_squares[s][ROOK_LONG]) pos->castling_info &= ~castle_code(s, ROOK_LONG);
-      }
-    }
+    if (captured) take_piece(pos, &keys, o, captured, to);
+    if (piece == PAWN) new_ep = make_pawn_move(pos, &keys, m);
+    else make_piece_move(pos, &keys, piece, from, to);
   }
 
   pos->ep_square = new_ep;
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
   pos->side = o;
-  pos->hash_key = key ^ side_key ^ castle_keys[pos->castling_info];
-  pos->pawn_key = pawn_key;
+  pos->hash_key = keys.hash ^ side_key ^ castle_keys[pos->castling_info];
+  pos->pawn_key = keys.pawn;
   pos->in_check = is_attacked(pos, s, pos->king_square[o], pos->occupied);
   assert(position_is_ok(pos));
 }
