@@ -1,4 +1,5 @@
-// FEN reading and writing, the start position, and the consistency check used by tests.
+// Setting up positions: the start position, FEN in and out, the from-scratch validator and
+// room on the undo stack for long games.
 #include <cstdio>
 #include <cstring>
 
