@@ -161,7 +161,10 @@ void set_board(Engine* engine, WordReader* words) {
   }
   text[length] = '\0';
   GameRecord* game = game_of(engine);
-  if (!read_fen(&game->position, text, &engine->fen_version)) return;
+  // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
+  int32_t dialect = engine->fen_version;
+  if (!read_fen(&game->position, text, &dialect)) return;
+  if (!game->chess960) engine->fen_version = dialect;
   game->ponder_move = 0;
   game->game_changed = 1;
   game->search_finished = 0;
@@ -294,6 +297,7 @@ int xboard_dispatch(Engine* engine) {
     case CMD_GO:
       if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
       game->clock[game->position.side].running = 1;
+      game->last_clock_event = game->tick();
       game->force = 0;
       game->mode = MODE_THINK;
       engine->limits.infinite = 0;
@@ -338,6 +342,7 @@ int xboard_dispatch(Engine* engine) {
     case CMD_PLAYOTHER:
       if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
       game->clock[game->position.side].running = 1;
+      game->last_clock_event = game->tick();
       game->mode = MODE_WAIT;
       game->force = 0;
       return 1;
@@ -425,6 +430,7 @@ void xboard_loop() {
   engine_reset(&engine);
   allocate_tables(&engine);
   game.tick = tick_count;
+  game.last_clock_event = tick_count();
   engine.protocol = PROTOCOL_XBOARD;
   engine.game_area = &game;
   engine.hooks = xboard_search_hooks();
@@ -446,14 +452,15 @@ void xboard_loop() {
       xboard_dispatch(&engine);
       continue;
     }
+    const int mode = game.mode;
     game.searching = 1;
     const int searched = search_root(&engine);
     game.searching = 0;
     apply_pending_tables(&engine);
     if (!searched) {
       game.mode = MODE_WAIT;
-    } else if (!engine.idle && (game.mode == MODE_PONDER || game.mode == MODE_ANALYZE)) {
-      game.search_finished = 1;
+    } else if (!engine.idle && (mode == MODE_PONDER || mode == MODE_ANALYZE) && game.mode == mode) {
+      game.search_finished = 1;  // not a search that has just played and now ponders
     }
     engine.idle = 1;
   }

@@ -29,6 +29,13 @@ bool is_legal(GameRecord* game, Move m) {
   return false;
 }
 
+bool has_legal_move(GameRecord* game) {
+  MoveList list;
+  init_move_list(&list, &game->position, game->move_buffer);
+  gen_legal_moves(&list);
+  return list.count > 0;
+}
+
 void report_iteration(Engine* engine) {
   GameRecord* game = game_of(engine);
   const PVLine* line = &engine->pv_lines[0];
@@ -97,9 +104,13 @@ void charge_clock(Engine* engine, int colour) {
       clock->time_left += control->base_time;  // a new period begins
     }
   }
-  if (clock->running) clock->time_left += control->increment - int32_t(now - engine->limits.start_time);
+  // From the last clock event, not from the search's start: a search started a little after
+  // the opponent's move (a ponder miss stops first) must not leave that time uncharged.
+  if (clock->running) clock->time_left += control->increment - int32_t(now - game->last_clock_event);
   clock->running = 0;
-  game->clock[colour ^ 1].running = 1;
+  // In force mode neither clock runs: an interface replaying or editing a game is not thinking.
+  if (!game->force) game->clock[colour ^ 1].running = 1;
+  game->last_clock_event = now;
   engine->limits.start_time = now;
 }
 
@@ -130,7 +141,9 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
   history_make_room(&game->position);
   make_move(&game->position, m);
-  const int draw = claim_draw_test(&game->position);
+  // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
+  int draw = claim_draw_test(&game->position);
+  if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;
   if (draw) {
     std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
     engine->idle = 1;

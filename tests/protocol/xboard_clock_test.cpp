@@ -135,9 +135,9 @@ TEST_F(XboardClock, FortiethMoveStartsANewPeriod) {
   EXPECT_EQ(game.clock[WHITE].time_left, 2 * 300000 - 40 * 100);
 }
 
-// fails: a move in force mode starts the other side's clock again, so the time between two
-// forced moves (an interface replaying or editing a game) is charged: Black loses 5000 ms here.
-TEST_F(XboardClock, DISABLED_StoppedClocksCountMovesButNoTime) {
+// In force mode no clock runs: the time between two forced moves (an interface replaying or
+// editing a game) is not charged.
+TEST_F(XboardClock, StoppedClocksCountMovesButNoTime) {
   dispatch("new");
   dispatch("level 40 5 0");
   dispatch("force");

@@ -240,9 +240,8 @@ TEST(XboardDraws, ClaimsAfterTheOpponentsMove) {
   }
 }
 
-// fails: a move that mates on the hundredth half-move is claimed as a fifty-move draw
-// ("1/2-1/2 {Draw by 50 move rule}"); mate takes precedence and there is no draw to claim.
-TEST(XboardDraws, DISABLED_NoFiftyMoveClaimWhenTheMoveMates) {
+// A move that mates on the hundredth half-move wins: there is no fifty-move draw to claim.
+TEST(XboardDraws, NoFiftyMoveClaimWhenTheMoveMates) {
   EXPECT_EQ(xboard_run({"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "playother", "usermove a1a8", "ping 5"}),
             "pong 5\n");
 }
@@ -460,9 +459,8 @@ TEST(XboardPonder, MissStartsAFreshSearch) {
   EXPECT_EQ(shown_fen(s.sync()), fen);
 }
 
-// fails: a search that ends by itself (here at the "sd" depth) leaves "idle" clear, so the loop
-// takes the ponder search that should follow as one already finished: no "Hint:", no pondering.
-TEST(XboardPonder, DISABLED_HardPondersAfterADepthLimitedMove) {
+// A search that ends by itself (here at the "sd" depth) still ponders after its move.
+TEST(XboardPonder, HardPondersAfterADepthLimitedMove) {
   XboardSession s;
   s.send("new");
   s.send("hard");
@@ -571,9 +569,9 @@ TEST(XboardSearch, PlayotherWaitsForTheOpponent) {
 }
 
 // Under "variant fischerandom" castling is written O-O-O; here it is the only mate.
-// fails: "setboard" after "variant fischerandom" (the order interfaces use) lets the FEN
-// reader switch the notation, and the engine writes "move b1a1" (king takes rook) instead.
-TEST(XboardSearch, DISABLED_FischerandomCastlingText) {
+// "setboard" after "variant fischerandom" (the order interfaces use) keeps the "O-O" notation
+// whatever the castling field's dialect.
+TEST(XboardSearch, FischerandomCastlingText) {
   for (const char* fen : {"2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1"}) {
     SCOPED_TRACE(fen);
     XboardSession s;
