@@ -17,3 +17,20 @@ uint64_t perft(Position* pos, ScoredMove* stack, int depth) {
   }
   return nodes;
 }
+
+uint64_t perft_until(Position* pos, ScoredMove* stack, int depth, PerftInterrupt* interrupt) {
+  if (depth <= 0) return 1;
+  if ((++interrupt->calls & 0xFFF) == 0 && interrupt->interrupted(interrupt->context)) interrupt->stopped = true;
+  if (interrupt->stopped) return 0;
+  MoveList list;
+  init_move_list(&list, pos, stack);
+  gen_legal_moves(&list);
+  if (depth == 1) return uint64_t(list.count);
+  uint64_t nodes = 0;
+  for (ScoredMove* m = list.begin; m != list.end && !interrupt->stopped; ++m) {
+    make_move(pos, m->move);
+    nodes += perft_until(pos, list.end, depth - 1, interrupt);
+    unmake_move(pos);
+  }
+  return nodes;
+}

@@ -9,3 +9,14 @@
 // Leaf nodes at the given depth; the last ply is counted from the list size. stack needs
 // room for depth lists of legal moves.
 uint64_t perft(Position* pos, ScoredMove* stack, int depth);
+
+// Asked now and then by perft_until: true ends the count early.
+struct PerftInterrupt {
+  bool (*interrupted)(void* context);
+  void* context;
+  uint32_t calls;
+  bool stopped;
+};
+
+// perft that asks the interrupt about every 4096 inner nodes; a stopped count is partial.
+uint64_t perft_until(Position* pos, ScoredMove* stack, int depth, PerftInterrupt* interrupt);

@@ -53,10 +53,13 @@ int stdin_ready() {
   if (gui_mode == 0) return _kbhit();
   if (!input_state.initialised) init_input_state();
   if (input_state.pipe) {
+    // A file never makes a read wait.
+    if (GetFileType(input_state.handle) == FILE_TYPE_DISK) return 1;
     DWORD waiting = 0;
-    // A pipe (or file) whose state cannot be read counts as ready, so the read sees its end.
-    if (!PeekNamedPipe(input_state.handle, nullptr, 0, nullptr, &waiting, nullptr)) return 1;
-    return waiting > 0 ? 1 : 0;
+    if (PeekNamedPipe(input_state.handle, nullptr, 0, nullptr, &waiting, nullptr)) return waiting > 0 ? 1 : 0;
+    // A broken pipe counts as ready, so that the read sees its end. A pipe that cannot be
+    // peeked at (a Unix pipe under wine) must not make the search wait in a read.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 1 : 0;
   }
   // A lone pending event is usually a key release, not a line.
   DWORD events = 0;

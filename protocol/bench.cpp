@@ -69,8 +69,14 @@ void bench_command(Engine* engine) {
   seed_random(BENCH_SEED[0], BENCH_SEED[1]);
   fill_keys();
 
+  // The bench prints nothing from the search, but reads input as a search does: "stop"
+  // ends it early.
+  static constexpr SearchHooks QUIET = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  SearchHooks listening = QUIET;
+  if (hooks) listening.poll_input = hooks->poll_input;
   engine->multipv = 1;
-  engine->hooks = nullptr;  // the bench prints nothing from the search and reads no input
+  engine->hooks = &listening;
+  bool stopped = false;
   uint64_t nodes = 0;
   uint32_t ms = 0;  // searching only: clearing the tables is not the search's speed
   for (const char* fen : BENCH_POSITIONS) {
@@ -86,6 +92,7 @@ void bench_command(Engine* engine) {
     search_root(engine);
     ms += tick_count() - start;
     nodes += engine->stats.node_count;
+    if ((stopped = engine->idle)) break;
   }
 
   load_keys(&run_keys);
@@ -98,5 +105,6 @@ void bench_command(Engine* engine) {
   engine->tt_seq = tt_seq;
   engine->hooks = hooks;
   engine->idle = 1;
-  std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps\n", nodes, ms, nodes * 1000 / (ms ? ms : 1));
+  std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nodes * 1000 / (ms ? ms : 1),
+              stopped ? " (stopped)" : "");
 }

@@ -16,6 +16,7 @@
 #include "protocol/bench.h"
 #include "protocol/text.h"
 #include "protocol/xboard.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace {
@@ -123,30 +124,43 @@ void print_hash_entries(Engine* engine) {
   }
 }
 
+// Input is read while a count runs, as during a search: "stop" ends it, "quit" and the end
+// of input end the run, "isready" is answered.
+bool input_interrupts(void* context) {
+  Engine* engine = static_cast<Engine*>(context);
+  if (engine->hooks && engine->hooks->poll_input) engine->hooks->poll_input(engine);
+  return engine->idle;
+}
+
 // Prints one line per root move and the total with timing, as "# perft N: ...".
 void perft_command(Engine* engine, Position* pos, int depth) {
   // Each ply's list needs room in the move stack (and no deeper count would ever finish).
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = engine->state.move_stack;
+  PerftInterrupt interrupt{input_interrupts, engine, 0, false};
+  engine->idle = 0;  // commands now act as during a search
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
     MoveList list;
     init_move_list(&list, pos, stack);
     gen_legal_moves(&list);
-    for (ScoredMove* m = list.begin; m != list.end; ++m) {
+    for (ScoredMove* m = list.begin; m != list.end && !interrupt.stopped; ++m) {
       make_move(pos, m->move);
-      const uint64_t count = perft(pos, list.end, depth - 1);
+      const uint64_t count = perft_until(pos, list.end, depth - 1, &interrupt);
       unmake_move(pos);
+      if (interrupt.stopped) break;
       nodes += count;
       char text[8];
       format_move(text, m->move, pos, engine->fen_version);
       std::printf("# %s: %" PRIu64 "\n", text, count);
     }
   }
+  engine->idle = 1;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
-  std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps\n", depth, nodes, ms, nps);
+  std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,
+              interrupt.stopped ? " (stopped)" : "");
 }
 
 }  // namespace
