@@ -79,6 +79,134 @@ bool ep_square_possible(const Position* pos, int ep) {
          (pos->pieces[them][PAWN] & bit(victim));
 }
 
+// A piece of the board field. A rook on its side's first rank may be the one a K or Q letter
+// names, which is the outermost on its wing: the outermost two are kept.
+void add_piece(Position* pos, int side, int type, int sq) {
+  put_piece(pos, side, type, sq);
+  pos->material[side] += type == KING ? 0 : PIECE_VALUE[type];
+  if (type == KING) {
+    pos->king_square[side] = uint8_t(sq);
+    pos->castle_squares[side][KING_HOME] = uint8_t(sq);
+  }
+  if (type == ROOK && rank_of(sq) == (side == WHITE ? 0 : 7)) {
+    uint8_t* cs = pos->castle_squares[side];
+    if (cs[ROOK_SHORT] == NO_SQUARE || cs[ROOK_SHORT] < sq) cs[ROOK_SHORT] = uint8_t(sq);
+    if (cs[ROOK_LONG] == NO_SQUARE || cs[ROOK_LONG] > sq) cs[ROOK_LONG] = uint8_t(sq);
+  }
+}
+
+// Each field reader starts at its field and leaves *text at the start of the next one; false
+// when the text ends early or the field is refused.
+
+// The board field, from a8 rank by rank. A rank that runs past its eighth square, or a field
+// past the first rank, is refused; other unknown characters are skipped.
+bool read_board(Position* pos, const char** text) {
+  const char* p = *text;
+  int sq = 56, rank_start = 56;
+  for (; *p != ' '; ++p) {
+    const char c = *p;
+    if (c == '\0') return false;
+    if (c == '/') {
+      rank_start -= 8;
+      if (rank_start < 0) return false;
+      sq = rank_start;
+    } else if (c >= '1' && c <= '8') {
+      sq += c - '0';
+      if (sq > rank_start + 8) return false;
+    } else if (const char* letter = std::strchr(PIECE_LETTERS, c)) {
+      if (sq >= rank_start + 8) return false;
+      const int index = int(letter - PIECE_LETTERS);
+      add_piece(pos, index >= 7 ? BLACK : WHITE, index % 7, sq);
+      ++sq;
+    }
+  }
+  *text = p + 1;
+  return true;
+}
+
+// One king a side and no pawn on the first or last rank.
+bool board_is_possible(const Position* pos) {
+  for (int s = 0; s < 2; ++s)
+    if (popcount(pos->pieces[s][KING]) != 1) return false;
+  return !((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & (RANK_1 | RANK_8));
+}
+
+// 'w' is White; any other letter is Black.
+bool read_side(Position* pos, const char** text) {
+  const char* p = *text;
+  if (p[0] == '\0' || p[1] == '\0') return false;
+  pos->side = p[0] == 'w' ? WHITE : BLACK;
+  *text = p + 2;
+  return true;
+}
+
+// K, Q, k and q name the outermost rook of a wing, as found on the board. A file letter names
+// the rook itself (Chess960 and X-FEN) and switches move output to Chess960; the king's own
+// file names no wing. Other characters, such as '-', are skipped.
+void read_castling_letter(Position* pos, char c, int* version) {
+  if (c == 'K') pos->castling_info |= CASTLE_WK;
+  if (c == 'Q') pos->castling_info |= CASTLE_WQ;
+  if (c == 'k') pos->castling_info |= CASTLE_BK;
+  if (c == 'q') pos->castling_info |= CASTLE_BQ;
+  const bool white_file = c >= 'A' && c <= 'H', black_file = c >= 'a' && c <= 'h';
+  if (!white_file && !black_file) return;
+  *version = 2;
+  const int side = white_file ? WHITE : BLACK;
+  const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
+  uint8_t* cs = pos->castle_squares[side];
+  if (rook == cs[KING_HOME]) return;
+  const int wing = rook > cs[KING_HOME] ? ROOK_SHORT : ROOK_LONG;
+  cs[wing] = uint8_t(rook);
+  pos->castling_info |= castle_code(side, wing);
+}
+
+bool read_castling(Position* pos, const char** text, int* version) {
+  const char* p = *text;
+  for (; *p != ' '; ++p) {
+    if (*p == '\0') return false;
+    read_castling_letter(pos, *p, version);
+  }
+  *text = p + 1;
+  return true;
+}
+
+// A square, or '-' (or any other character) for none. Whether a pawn can really be taken
+// there is settled once the whole position is known.
+bool read_ep_field(Position* pos, const char** text) {
+  const char* p = *text;
+  if (*p == '\0') return false;
+  if (*p >= 'a' && *p <= 'h') {
+    if (p[1] == '\0') return false;
+    if (p[1] >= '1' && p[1] <= '8') pos->ep_square = make_square(p[0] - 'a', p[1] - '1');
+    p += p[2] == '\0' ? 2 : 3;
+  } else {
+    p += p[1] == '\0' ? 1 : 2;
+  }
+  *text = p;
+  return true;
+}
+
+// The halfmove clock, which a blank must follow, and the move number.
+bool read_clocks(Position* pos, const char* p) {
+  for (const char* q = p; *q != ' '; ++q)
+    if (*q == '\0') return false;
+  if (!read_number(&p, &pos->halfmove_count)) return false;
+  ++p;
+  return *p != '\0' && read_number(&p, &pos->movenumber);
+}
+
+// What the fields imply: check, the rights and en-passant square that can really be used, an
+// empty undo stack, and keys and piece-square sums from scratch.
+void derive_fields(Position* pos) {
+  pos->in_check = attackers_of(pos, pos->side ^ 1, pos->king_square[pos->side]) != 0;
+  drop_impossible_rights(pos);
+  if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) pos->ep_square = NO_SQUARE;
+  empty_history(pos);
+  pos->hash_key = hash_key_from_scratch(pos);
+  pos->pawn_key = pawn_key_from_scratch(pos);
+  for (int s = 0; s < 2; ++s) pos->posq[s] = posq_from_scratch(pos, s);
+}
+
 }  // namespace
 
 int read_fen(Position* out, const char* text, int32_t* fen_version) {
@@ -88,105 +216,15 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
   pos->ep_square = NO_SQUARE;
   std::memset(pos->castle_squares, NO_SQUARE, sizeof pos->castle_squares);
   int version = *fen_version;
-  int kings[2] = {0, 0};
 
-  // Board, from a8 rank by rank.
   const char* p = text;
-  int sq = 56, rank_start = 56;
-  for (; *p != ' '; ++p) {
-    const char c = *p;
-    if (c == '\0') return 0;
-    if (c == '/') {
-      rank_start -= 8;
-      if (rank_start < 0) return 0;
-      sq = rank_start;
-    } else if (c >= '1' && c <= '8') {
-      sq += c - '0';
-      if (sq > rank_start + 8) return 0;
-    } else if (const char* letter = std::strchr(PIECE_LETTERS, c)) {
-      if (sq >= rank_start + 8) return 0;
-      const int index = int(letter - PIECE_LETTERS);
-      const int side = index >= 7 ? BLACK : WHITE, type = index % 7;
-      put_piece(pos, side, type, sq);
-      pos->material[side] += type == KING ? 0 : PIECE_VALUE[type];
-      if (type == KING) {
-        ++kings[side];
-        pos->king_square[side] = uint8_t(sq);
-        pos->castle_squares[side][KING_HOME] = uint8_t(sq);
-      }
-      if (type == ROOK && rank_of(sq) == (side == WHITE ? 0 : 7)) {
-        uint8_t* cs = pos->castle_squares[side];
-        if (cs[ROOK_SHORT] == NO_SQUARE || cs[ROOK_SHORT] < sq) cs[ROOK_SHORT] = uint8_t(sq);
-        if (cs[ROOK_LONG] == NO_SQUARE || cs[ROOK_LONG] > sq) cs[ROOK_LONG] = uint8_t(sq);
-      }
-      ++sq;
-    }
-  }
-  if (kings[WHITE] != 1 || kings[BLACK] != 1) return 0;
-  if ((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & 0xff000000000000ffull) return 0;
-
-  // Side to move.
-  if (*++p == '\0') return 0;
-  pos->side = *p == 'w' ? WHITE : BLACK;
-  if (*++p == '\0') return 0;
-  ++p;
-
-  // Castling: KQkq, or rook files (Chess960 / X-FEN).
-  if (*p == '\0') return 0;
-  for (; *p != ' '; ++p) {
-    const char c = *p;
-    if (c == '\0') return 0;
-    if (c == 'K') pos->castling_info |= CASTLE_WK;
-    if (c == 'Q') pos->castling_info |= CASTLE_WQ;
-    if (c == 'k') pos->castling_info |= CASTLE_BK;
-    if (c == 'q') pos->castling_info |= CASTLE_BQ;
-    const bool white_file = c >= 'A' && c <= 'H', black_file = c >= 'a' && c <= 'h';
-    if (white_file || black_file) {
-      version = 2;
-      const int side = white_file ? WHITE : BLACK;
-      const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
-      uint8_t* cs = pos->castle_squares[side];
-      if (rook > cs[KING_HOME]) {
-        cs[ROOK_SHORT] = uint8_t(rook);
-        pos->castling_info |= castle_code(side, ROOK_SHORT);
-      } else if (rook < cs[KING_HOME]) {
-        cs[ROOK_LONG] = uint8_t(rook);
-        pos->castling_info |= castle_code(side, ROOK_LONG);
-      }
-    }
-  }
-  ++p;
-
-  // En passant.
-  if (*p == '\0') return 0;
-  if (*p >= 'a' && *p <= 'h') {
-    if (p[1] == '\0') return 0;
-    if (p[1] >= '1' && p[1] <= '8') pos->ep_square = make_square(p[0] - 'a', p[1] - '1');
-    p += p[2] == '\0' ? 2 : 3;
-  } else {
-    p += p[1] == '\0' ? 1 : 2;
-  }
-
-  // Halfmove clock and move number.
-  if (*p == '\0') return 0;
-  for (const char* q = p; *q != ' '; ++q)
-    if (*q == '\0') return 0;
-  if (!read_number(&p, &pos->halfmove_count)) return 0;
-  ++p;
-  if (*p == '\0') return 0;
-  if (!read_number(&p, &pos->movenumber)) return 0;
-
+  if (!read_board(pos, &p) || !board_is_possible(pos) || !read_side(pos, &p) || !read_castling(pos, &p, &version) ||
+      !read_ep_field(pos, &p) || !read_clocks(pos, p))
+    return 0;
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
   // The side that has just moved may not be left in check.
   if (attackers_of(pos, pos->side, pos->king_square[pos->side ^ 1])) return 0;
-  pos->in_check = attackers_of(pos, pos->side ^ 1, pos->king_square[pos->side]) != 0;
-  drop_impossible_rights(pos);
-  if (pos->ep_square != NO_SQUARE && !ep_square_possible(pos, pos->ep_square)) pos->ep_square = NO_SQUARE;
-
-  empty_history(pos);
-  pos->hash_key = hash_key_from_scratch(pos);
-  pos->pawn_key = pawn_key_from_scratch(pos);
-  for (int s = 0; s < 2; ++s) pos->posq[s] = posq_from_scratch(pos, s);
+  derive_fields(pos);
 
   std::memcpy(out, pos, sizeof(Position));
   *fen_version = version;
