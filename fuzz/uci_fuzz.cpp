@@ -57,8 +57,16 @@ bool take_line(bool only_marked) {
   return true;
 }
 
+// Limit words on a line read during the search change the running search's limits too: the
+// node bound is put back after each such line.
+void bound_nodes(Engine* e) {
+  if (e->limits.nodes <= 0 || e->limits.nodes > NODE_LIMIT) e->limits.nodes = DEFAULT_NODES;
+}
+
 void poll_lines(Engine* e) {
-  if (take_line(true)) uci_handle_line(e);
+  if (!take_line(true)) return;
+  uci_handle_line(e);
+  bound_nodes(e);
 }
 
 // What the loop's wait for "stop" does after an infinite or ponder search, reading from the
@@ -70,6 +78,7 @@ void wait_for_stop(Engine* e) {
       break;
     }
     uci_handle_line(e);
+    bound_nodes(e);
   }
 }
 
@@ -105,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (take_line(false)) {
     uci_handle_line(&engine);
     if (engine.idle) continue;
-    if (engine.limits.nodes <= 0 || engine.limits.nodes > NODE_LIMIT) engine.limits.nodes = DEFAULT_NODES;
+    bound_nodes(&engine);
     if (!search_root(&engine)) {
       std::printf("info string Error: No legal moves\n");
       wait_for_stop(&engine);
