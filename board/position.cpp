@@ -124,10 +124,11 @@ bool read_board(Position* pos, const char** text) {
   return true;
 }
 
-// One king a side and no pawn on the first or last rank.
+// One king a side, no pawn on the first or last rank, and at most sixteen pieces a side: no
+// game gets more, and move lists have room (MAX_MOVES) for no more.
 bool board_is_possible(const Position* pos) {
   for (int s = 0; s < 2; ++s)
-    if (popcount(pos->pieces[s][KING]) != 1) return false;
+    if (popcount(pos->pieces[s][KING]) != 1 || popcount(pos->pieces[s][0]) > 16) return false;
   return !((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & (RANK_1 | RANK_8));
 }
 

@@ -16,8 +16,8 @@
 
 namespace board_test {
 
-// Room for the legal moves of any position (218 at most) and the terminating entry.
-constexpr int LIST_ROOM = 256;
+// Room for the legal moves of any position the FEN reader accepts, and the terminating entry.
+constexpr int LIST_ROOM = MAX_MOVES;
 
 // A position that came from a FEN that read_fen accepted; a failed read fails the test.
 inline void load(Position* pos, const std::string& fen, int32_t* fen_version = nullptr) {

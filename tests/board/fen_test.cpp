@@ -169,6 +169,10 @@ TEST(Fen, RefusedTextsChangeNothing) {
       "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",
       "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",
       "p3k3/8/8/8/8/8/8/4K3 b - - 0 1",
+      // More than sixteen pieces of one side.
+      "rnbqkbnr/pppppppp/8/8/8/P7/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/p7/8/8/8/PPPPPPPP/RNBQKBNR b HAha - 0 1",
+      "4k3/8/8/8/8/NNNNNNNN/NNNNNNNN/4K3 w - - 0 1",
       // The side that has just moved is in check.
       "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
       "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",
@@ -250,10 +254,12 @@ TEST(Fen, WritingGivesCanonicalText) {
   }
 }
 
-// The longest text: every square filled, all rights, counters read at their largest.
+// The longest text: eight characters to every rank (a piece on every other square is as long
+// as a full rank, and sixteen pieces a side fill no more), all rights, counters read at their
+// largest.
 TEST(Fen, LongestTextFitsTheDocumentedRoom) {
   const char* const full =
-      "rnbqkbnr/pppppppp/pppppppp/pppppppp/PPPPPPPP/PPPPPPPP/PPPPPPPP/RNBQKBNR w KQkq - 999999999 999999999";
+      "r1b1k1r1/1p1p1p1p/p1p1p1p1/1p1p1p1p/P1P1P1P1/1P1P1P1P/P1P1P1P1/R1B1K1R1 w KQkq - 999999999 999999999";
   Position pos;
   ASSERT_NO_FATAL_FAILURE(load(&pos, full));
   char out[160];

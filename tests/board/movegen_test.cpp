@@ -118,7 +118,8 @@ TEST(MoveGen, DoubleStepFlag) {
   }
 }
 
-// A FEN may give a side far more pieces of one kind than a game can; each must still move.
+// A FEN may give a side far more pieces of one kind than a game can, within sixteen pieces a
+// side; each must still move.
 // The counts are Stockfish's perft 1 and 2.
 TEST(MoveGen, CrowdedArmies) {
   struct Case {
@@ -129,7 +130,7 @@ TEST(MoveGen, CrowdedArmies) {
       {"6bk/6pp/8/8/BBB5/BBBBBBBB/8/K7 w - - 0 1", 76, 443},
       {"6bk/6pp/8/8/RRR5/RRRRRRRR/8/K7 w - - 0 1", 58, 431},
       {"6bk/6pp/8/8/QQQ5/QQQQQQQQ/8/K7 w - - 0 1", 131, 713},
-      {"k7/8/nnnnnnnn/nnnnnnnn/8/8/6PP/6BK b - - 0 1", 82, 636},
+      {"k7/8/nnnnnnnn/nnnnnnn1/8/8/6PP/6BK b - - 0 1", 80, 627},
       {"k7/8/qqqqqqqq/qqqq4/8/8/6PP/6BK b - - 0 1", 127, 676},
   };
   for (const Case& c : cases) {
