@@ -30,13 +30,12 @@ inline void append_promotions(MoveList* list, int from, int to, int captured) {
 inline Bitboard empty_squares(const Position* pos) { return ~pos->occupied; }
 inline Bitboard enemies(const Position* pos) { return pos->pieces[pos->side ^ 1][0]; }
 
-// Where each piece of one kind may go, before the captures and quiets are told apart. A FEN
-// may put a piece of one kind on every square but the two kings'; only the used entries are
-// ever touched, so the room costs nothing.
+// Where each piece of one kind may go, before the captures and quiets are told apart. The FEN
+// reader allows sixteen pieces a side, the king among them, so a kind has fifteen at most.
 struct PieceTargets {
   int count;
-  int from[64];
-  Bitboard targets[64];
+  int from[15];
+  Bitboard targets[15];
 };
 
 // Leapers: a pinned knight never moves.
