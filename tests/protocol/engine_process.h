@@ -19,6 +19,12 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_LIMIT_WORKS = false;  // the sanitizer reserves more address space than any limit
+#else
+constexpr bool ADDRESS_LIMIT_WORKS = true;
+#endif
+
 struct EngineRun {
   std::string out;
   std::string err;

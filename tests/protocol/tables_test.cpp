@@ -5,12 +5,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ADDRESS_LIMIT_WORKS = false;  // the sanitizer reserves more address space than any limit
-#else
-constexpr bool ADDRESS_LIMIT_WORKS = true;
-#endif
-
 // Under a 1 GB address limit the engine starts with its default tables, then cannot have
 // 4096 MB or more: it halves the request until a table fits and keeps answering.
 TEST(ProtocolTables, SizeThatCannotBeHadFallsBackBySize) {

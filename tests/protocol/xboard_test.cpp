@@ -262,6 +262,7 @@ TEST(XboardDraws, NoClaimBeforeTheThirdOccurrence) {
 
 TEST(XboardCommands, MemoryResizesWithinTheLimitsOfTheMachine) {
   // Asking for more than the process may have must not end the engine: it plays on.
+  if (!ADDRESS_LIMIT_WORKS) GTEST_SKIP() << "address-space limits do not combine with the sanitizer";
   const EngineRun run = run_engine(join_lines({"xboard", "protover 2", "memory 6000", "new", "force", "usermove e2e4",
                                                "printposition", "ping 4"}),
                                    60, 1500);
