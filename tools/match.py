@@ -237,7 +237,9 @@ class Referee:
                 legal.add(key)
         if len(legal) != int(value):
             raise RuntimeError(f"referee listed {len(legal)} of {value} moves")
-        return info["Fen"], info["Key"], bool(info["Checkers"]), legal
+        # The repetition key is the position itself (board, side, castling, en passant):
+        # Stockfish's own key also changes with the fifty-move counter.
+        return info["Fen"], " ".join(info["Fen"].split()[:4]), bool(info["Checkers"]), legal
 
 
 def insufficient_material(board):
