@@ -25,7 +25,8 @@ ran out loses on time. When the clock (or movetime + --forfeit-margin) runs out 
 movetime + --slow-margin only counts as slow; later than movetime + --forfeit-margin it loses.
 
 Every move is checked against the legal moves that a separate Stockfish (the referee) lists with
-"go perft 1"; its "d" command gives the FEN (fifty-move counter), the key (repetitions) and the
+"go perft 1"; its "d" command gives the FEN (fifty-move counter and, by its first four fields,
+repetitions) and the
 checkers (mate or stalemate). Losses: illegal move, "bestmove 0000"/"(none)" with legal moves
 (counted as illegal), time, crash (process ended), hang. Draws: stalemate, threefold repetition,
 fifty moves, insufficient material, and games longer than --max-plies (adjudication).
