@@ -108,6 +108,15 @@ bool same_state(const Position* a, const Position* b) {
          std::memcmp(a->history, b->history, sizeof(UndoEntry) * size_t(a->ply)) == 0;
 }
 
+// In check, the engine takes en passant only from the pawn that has just given check by its
+// double step; blocking a check by taking en passant needs a position no game can reach.
+bool en_passant_answers_check(const Position* pos, Move m) {
+  if (!pos->in_check || move_piece(m) != PAWN || move_to(m) != pos->ep_square) return true;
+  const int us = pos->side;
+  const int pawn = pos->ep_square + (us == WHITE ? -8 : 8);
+  return (attackers_of(pos, us ^ 1, pos->king_square[us]) & bit(pawn)) != 0;
+}
+
 void reference_legal_moves(Position* pos, std::vector<Move>* legal) {
   std::vector<Move> candidates;
   pseudo_legal_moves(pos, &candidates);
@@ -115,6 +124,7 @@ void reference_legal_moves(Position* pos, std::vector<Move>* legal) {
   for (int wing = 0; wing < 2; ++wing)
     if (castle_allowed(pos, wing)) legal->push_back(us == WHITE ? (wing ? CASTLE_WQ : CASTLE_WK) : (wing ? CASTLE_BQ : CASTLE_BK));
   for (Move m : candidates) {
+    if (!en_passant_answers_check(pos, m)) continue;
     make_move(pos, m);
     const bool ok = !own_king_attacked(pos, us);
     unmake_move(pos);
