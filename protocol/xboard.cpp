@@ -454,6 +454,7 @@ void xboard_loop() {
     }
     const int mode = game.mode;
     game.searching = 1;
+    game.quiet_since = game.tick();
     const int searched = search_root(&engine);
     game.searching = 0;
     apply_pending_tables(&engine);

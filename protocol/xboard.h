@@ -49,6 +49,7 @@ struct GameRecord {
   // Kept beside the protocol's own state, for a sound front end:
   uint32_t (*tick)();      // the clock the moves are charged by; tests replace it
   uint32_t last_clock_event;  // tick of the last charged move: the running clock counts from it
+  uint32_t quiet_since;       // tick of the search's last poll that found no input
   int32_t searching;       // a search runs: table sizes wait for its end
   int32_t pending_tt_mb, pending_eval_cache_mb, pending_pawn_cache_mb;  // 0 = none
   int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command

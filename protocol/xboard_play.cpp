@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "engine/engine.h"
 #include "eval/eval.h"
+#include "platform/line_reader.h"
 #include "protocol/input.h"
 #include "protocol/report.h"
 #include "protocol/text.h"
@@ -81,21 +82,22 @@ void report_move(Engine* engine, Move best, Move ponder) {
 
 void report_stats(Engine* engine) { print_search_stats(engine, "# "); }
 
-constexpr SearchHooks XBOARD_HOOKS = {nullptr, report_iteration, nullptr, report_move, report_stats, poll_input};
-
-// Drops a check or mate sign some interfaces append to castling ("O-O+").
-void strip_check_sign(char* text) {
-  size_t n = std::strlen(text);
-  while (n > 0 && (text[n - 1] == '+' || text[n - 1] == '#')) text[--n] = '\0';
+// A line found by a poll arrived after the last poll that found none: that earlier tick is
+// when the opponent's move is taken to have come, so that the engine's clock never runs
+// behind the interface's.
+void poll_game_input(Engine* engine) {
+  GameRecord* game = game_of(engine);
+  if (!input_available()) {
+    game->quiet_since = game->tick();
+    return;
+  }
+  poll_input(engine);
 }
 
-}  // namespace
+constexpr SearchHooks XBOARD_HOOKS = {nullptr, report_iteration, nullptr, report_move, report_stats, poll_game_input};
 
-const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
-
-void charge_clock(Engine* engine, int colour) {
+void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);
-  const uint32_t now = game->tick();
   Clock* clock = &game->clock[colour];
   const TimeControl* control = &game->control[colour];
   if (control->moves_per_control) {
@@ -114,6 +116,18 @@ void charge_clock(Engine* engine, int colour) {
   engine->limits.start_time = now;
 }
 
+// Drops a check or mate sign some interfaces append to castling ("O-O+").
+void strip_check_sign(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '+' || text[n - 1] == '#')) text[--n] = '\0';
+}
+
+}  // namespace
+
+const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
+
+void charge_clock(Engine* engine, int colour) { charge_clock_at(engine, colour, game_of(engine)->tick()); }
+
 int xboard_usermove(Engine* engine, WordReader* words) {
   GameRecord* game = game_of(engine);
   char* text = next_word(words);
@@ -128,9 +142,12 @@ int xboard_usermove(Engine* engine, WordReader* words) {
     std::printf("Illegal move: %s\n", text);
     return 0;
   }
-  charge_clock(engine, game->position.side);
+  // During a search the move is charged from when it came, as near as the polls tell.
+  const uint32_t arrival = game->searching ? game->quiet_since : game->tick();
+  charge_clock_at(engine, game->position.side, arrival);
   if (m == game->ponder_move) {
-    ponder_hit(engine);  // the running search goes on, its budget counted from now
+    // The running search goes on with its full budget, counted from the move's arrival.
+    engine->pondering = 0;
   } else {
     engine->idle = 1;
     game->game_changed = 1;

@@ -18,10 +18,10 @@ constexpr int32_t NO_TIME_LIMIT = INT32_MAX;
 constexpr int64_t CLOCK_MARGIN_MS = 50;
 constexpr int64_t MOVETIME_MARGIN_MS = 20;
 
-constexpr uint32_t POLL_INTERVAL_MASK = 0xFFFF;       // every 65536 nodes
-// The clock is cheap to read and a short budget can be overrun by 65536 nodes on a loaded
-// machine, so it is read more often than the input.
-constexpr uint32_t CLOCK_INTERVAL_MASK = 0xFFF;       // every 4096 nodes
+// Every 4096 nodes, a millisecond or two: a short budget is not overrun on a loaded machine,
+// and an opponent's move that arrives while pondering is seen almost as it comes (its
+// arrival starts the engine's own clock under xboard). Both tests cost next to nothing.
+constexpr uint32_t CHECK_INTERVAL_MASK = 0xFFF;
 constexpr uint32_t PROGRESS_INTERVAL_MASK = 0x1FFFFF;  // every 2097152 nodes
 
 void print_allocation(const Engine* engine) {
@@ -81,8 +81,8 @@ bool move_stack_has_room(const Engine* engine, int ply) {
 bool node_interrupted(Engine* engine) {
   const uint32_t nodes = engine->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
-  if (!engine->idle && (nodes & CLOCK_INTERVAL_MASK) == 0) check_time(engine);
-  if (!engine->idle && (nodes & POLL_INTERVAL_MASK) == 0 && engine->hooks) {
+  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) check_time(engine);
+  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0 && engine->hooks) {
     const SearchHooks* hooks = engine->hooks;
     if (hooks->poll_input) hooks->poll_input(engine);
     if (!engine->idle && (nodes & PROGRESS_INTERVAL_MASK) == 0 && hooks->report_progress) hooks->report_progress(engine);

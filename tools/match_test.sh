@@ -68,7 +68,7 @@ for c in "illegal:3|fake: illegal 1, time 0, crash 0, hang 0" \
     run 1 "${c#*|}" --engine "$(fake "${c%%|*}")" --engine "$SFE" --games 1 --tc 3+0.05 --grace 300
 done
 run 0 "fake: illegal 1" --engine "$SFE" --engine "$(fake illegal:2)" --games 1 --movetime 50
-run 0 "fake: illegal 0, time 0, crash 0, hang 0, slow moves [1-9]" \
+run 0 "fake: illegal 0, time 0, crash 0, hang 0, claim 0, slow moves [1-9]" \
     --engine "$(fake slow)" --engine "$SFE" --games 1 --movetime 50 --max-plies 6
 # The flag falls for a real engine too: five milliseconds for the whole game.
 run any "time \(sf" --engine "cmd=$SF name=sf2" --engine "$SFE" --games 2 --tc 0.005
