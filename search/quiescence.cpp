@@ -45,15 +45,10 @@ void quiescence_score_moves(MoveList* list) {
   }
 }
 
-// Pawn pushes (for their promotions) and all captures, in the generator's order.
+// Pawn pushes (for their promotions), then all captures in the generator's order.
 void generate_tactical_moves(MoveList* list) {
   gen_pawn_pushes(list);
-  gen_pawn_captures(list);
-  gen_knight_captures(list);
-  gen_bishop_captures(list);
-  gen_rook_captures(list);
-  gen_queen_captures(list);
-  gen_king_captures(list);
+  gen_captures(list);
 }
 
 }  // namespace
