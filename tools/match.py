@@ -133,20 +133,32 @@ class Engine:
         except OSError:
             raise Forfeit("crash", f"{self.label} ended (write failed)")
 
-    def read_until(self, word, deadline):
-        """(timestamp, line) of the first line whose first word is word, or None at deadline."""
-        while True:
-            try:
-                stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                return None
-            if line is None:
-                self.lines.put((stamp, None))  # keep reporting the end to later reads
-                raise Forfeit("crash", f"{self.label} ended ({self.exit_status()})")
-            if line.split()[:1] == [word]:
-                return stamp, line
-            if word == "uciok" and line.startswith("option name "):
+    def next_line(self, deadline):
+        """(timestamp, line) of the next line, or None at deadline; the end of the output is a
+        crash."""
+        try:
+            stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+        except queue.Empty:
+            return None
+        if line is None:
+            self.lines.put((stamp, None))  # keep reporting the end to later reads
+            raise Forfeit("crash", f"{self.label} ended ({self.exit_status()})")
+        return stamp, line
+
+    def read_until_any(self, words, deadline):
+        """(timestamp, line) of the first line whose first word is one of words, or None at
+        deadline."""
+        while (got := self.next_line(deadline)) is not None:
+            line = got[1]
+            first = line.split()[:1]
+            if first and first[0] in words:
+                return got
+            if "uciok" in words and line.startswith("option name "):
                 self.options.add(line[12:].split(" type ")[0])
+        return None
+
+    def read_until(self, word, deadline):
+        return self.read_until_any((word,), deadline)
 
     def exit_status(self):
         try:
@@ -452,17 +464,14 @@ class XboardEngine(Engine):
             self._send_moves(new)
         deadline, stopped = start + limit, False
         while True:
-            try:
-                stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
+            got = self.next_line(deadline)
+            if got is None:
                 if stopped:
                     raise Forfeit("hang", f"{self.label}: no move within {limit + grace:.2f} s")
                 self.send("?")
                 deadline, stopped = time.monotonic() + grace, True
                 continue
-            if line is None:
-                self.lines.put((stamp, None))
-                raise Forfeit("crash", f"{self.label} ended ({self.exit_status()})")
+            stamp, line = got
             first_word = line.split()[:1]
             if first_word == ["move"] and len(line.split()) > 1:
                 self.own_move_pending = True
@@ -502,25 +511,13 @@ class XboardEngine(Engine):
                         if got is None or got[1].startswith("move"):
                             break
                         status = "claimed"
-            except (Forfeit, RuntimeError):
+            except (Forfeit, RuntimeError):  # the status so far stands
                 pass
         try:
             self.send(f"result {result} {{{reason}}}")
         except Forfeit:
             pass
         return status
-
-    def read_until_any(self, firsts, deadline):
-        while True:
-            try:
-                stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                return None
-            if line is None:
-                self.lines.put((stamp, None))
-                return None
-            if line.split()[:1] and line.split()[0] in firsts:
-                return stamp, line
 
 
 def make_engine(config, args):

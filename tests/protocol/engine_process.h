@@ -51,12 +51,15 @@ inline void close_fd(int* fd) {
   *fd = -1;
 }
 
-}  // namespace engine_process_detail
+// A started engine: its id and the test's ends of its standard input, output and error.
+struct EngineChild {
+  pid_t pid = -1;
+  int in = -1, out = -1, err = -1;
+  std::string problem;  // empty, or why it could not be started (then the rest stays -1)
+};
 
-// The deadline is only a guard against a hang: runs normally take milliseconds. A memory
-// limit (address space, in MB) runs the engine through the shell's ulimit.
-inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60, int memory_limit_mb = 0) {
-  using namespace engine_process_detail;
+// Starts the engine with its standard streams on pipes (memory_limit_mb as for run_engine).
+inline EngineChild spawn_engine(int memory_limit_mb = 0) {
   // An engine that exits before reading all its input must not kill the test with SIGPIPE.
   static const bool sigpipe_ignored = [] {
     signal(SIGPIPE, SIG_IGN);
@@ -64,17 +67,19 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60,
   }();
   (void)sigpipe_ignored;
 
-  EngineRun run;
-  int in[2], out[2], err[2];
+  EngineChild child;
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
-    run.problem = "pipe failed";
-    return run;
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) close_fd(fd);
+    child.problem = "pipe failed";
+    return child;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // An ignored signal stays ignored across exec: the engine gets SIGPIPE back at its default.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -88,8 +93,7 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60,
   char* limited[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(limit.c_str()),
                      const_cast<char*>(MAVO_BINARY), nullptr};
   char** argv = memory_limit_mb ? limited : direct;
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
+  const int spawned = posix_spawn(&child.pid, argv[0], &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close_fd(&in[0]);
@@ -99,21 +103,56 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60,
     close_fd(&in[1]);
     close_fd(&out[0]);
     close_fd(&err[0]);
-    run.problem = "cannot start " MAVO_BINARY;
+    child.pid = -1;
+    child.problem = "cannot start " MAVO_BINARY;
+    return child;
+  }
+  child.in = in[1];
+  child.out = out[0];
+  child.err = err[0];
+  return child;
+}
+
+// Waits for the engine to end, killing it first when it is past its deadline, and records how
+// it ended: a late engine only as late_problem.
+inline void collect_exit(pid_t pid, bool late, const std::string& late_problem, EngineRun* run) {
+  if (late) kill(pid, SIGKILL);  // our own child, by its id
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (late) {
+    run->problem = late_problem;
+  } else if (WIFEXITED(status)) {
+    run->status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    run->problem = "killed by signal " + std::to_string(WTERMSIG(status));
+  }
+}
+
+}  // namespace engine_process_detail
+
+// The deadline is only a guard against a hang: runs normally take milliseconds. A memory
+// limit (address space, in MB) runs the engine through the shell's ulimit.
+inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60, int memory_limit_mb = 0) {
+  using namespace engine_process_detail;
+  EngineRun run;
+  EngineChild child = spawn_engine(memory_limit_mb);
+  if (!child.problem.empty()) {
+    run.problem = child.problem;
     return run;
   }
 
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
   size_t written = 0;
-  if (input.empty()) close_fd(&in[1]);
+  if (input.empty()) close_fd(&child.in);
   const long long deadline = now_ms() + deadline_seconds * 1000LL;
   bool late = false;
-  while (out[0] >= 0 || err[0] >= 0) {
+  while (child.out >= 0 || child.err >= 0) {
     pollfd fds[3];
     int n = 0;
-    const int watched[3] = {in[1], out[0], err[0]};
+    const int watched[3] = {child.in, child.out, child.err};
     for (int fd : watched)
-      if (fd >= 0) fds[n++] = pollfd{fd, short(fd == in[1] ? POLLOUT : POLLIN), 0};
+      if (fd >= 0) fds[n++] = pollfd{fd, short(fd == child.in ? POLLOUT : POLLIN), 0};
     const long long left = deadline - now_ms();
     if (left <= 0) {
       late = true;
@@ -122,37 +161,26 @@ inline EngineRun run_engine(const std::string& input, int deadline_seconds = 60,
     if (poll(fds, nfds_t(n), int(left)) < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
-      if (fds[i].fd == in[1]) {
-        const ssize_t k = write(in[1], input.data() + written, input.size() - written);
+      if (fds[i].fd == child.in) {
+        const ssize_t k = write(child.in, input.data() + written, input.size() - written);
         if (k > 0) written += size_t(k);
         // Done, or the engine no longer reads (EPIPE): either way its input ends here.
-        if (written == input.size() || (k < 0 && errno != EAGAIN && errno != EINTR)) close_fd(&in[1]);
+        if (written == input.size() || (k < 0 && errno != EAGAIN && errno != EINTR)) close_fd(&child.in);
         continue;
       }
       char buffer[65536];
       const ssize_t k = read(fds[i].fd, buffer, sizeof buffer);
       if (k > 0) {
-        (fds[i].fd == out[0] ? run.out : run.err).append(buffer, size_t(k));
+        (fds[i].fd == child.out ? run.out : run.err).append(buffer, size_t(k));
       } else if (k == 0 || (errno != EAGAIN && errno != EINTR)) {
-        close_fd(fds[i].fd == out[0] ? &out[0] : &err[0]);
+        close_fd(fds[i].fd == child.out ? &child.out : &child.err);
       }
     }
   }
-  close_fd(&in[1]);
-  close_fd(&out[0]);
-  close_fd(&err[0]);
-  if (late) kill(pid, SIGKILL);  // our own child, by its id
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (late) {
-    run.problem = "no exit within " + std::to_string(deadline_seconds) + " s";
-  } else if (WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.problem = "killed by signal " + std::to_string(WTERMSIG(status));
-  }
+  close_fd(&child.in);
+  close_fd(&child.out);
+  close_fd(&child.err);
+  collect_exit(child.pid, late, "no exit within " + std::to_string(deadline_seconds) + " s", &run);
   return run;
 }
 
@@ -163,44 +191,13 @@ class EngineSession {
  public:
   explicit EngineSession(int deadline_seconds = 60) {
     using namespace engine_process_detail;
-    static const bool sigpipe_ignored = [] {
-      signal(SIGPIPE, SIG_IGN);
-      return true;
-    }();
-    (void)sigpipe_ignored;
     deadline_ = now_ms() + deadline_seconds * 1000LL;
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
-      problem_ = "pipe failed";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(MAVO_BINARY), nullptr};
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
-    if (spawned != 0) {
-      pid_ = -1;
-      problem_ = "cannot start " MAVO_BINARY;
-      close_all();
-    }
+    const EngineChild child = spawn_engine();
+    pid_ = child.pid;
+    in_ = child.in;
+    out_ = child.out;
+    err_ = child.err;
+    problem_ = child.problem;
   }
   EngineSession(const EngineSession&) = delete;
   EngineSession& operator=(const EngineSession&) = delete;
@@ -248,7 +245,7 @@ class EngineSession {
   EngineRun finish() {
     using namespace engine_process_detail;
     EngineRun run;
-    engine_process_detail::close_fd(&in_);
+    close_fd(&in_);
     while (read_some()) {
     }
     run.out = pending_;
@@ -256,18 +253,8 @@ class EngineSession {
     pending_.clear();
     run.problem = problem_;
     if (pid_ > 0) {
-      if (late_) kill(pid_, SIGKILL);  // our own child, by its id
-      int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      collect_exit(pid_, late_, "deadline passed", &run);
       pid_ = -1;
-      if (late_) {
-        run.problem = "deadline passed";
-      } else if (WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-      } else if (WIFSIGNALED(status)) {
-        run.problem = "killed by signal " + std::to_string(WTERMSIG(status));
-      }
     }
     close_all();
     return run;

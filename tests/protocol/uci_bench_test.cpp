@@ -25,7 +25,7 @@ long long bench_nodes(Uci* uci) {
     ADD_FAILURE() << out.back();
     return -1;
   }
-  EXPECT_EQ(out.size(), 1u) << joined(out);
+  EXPECT_EQ(out.size(), 1u) << join_lines(out);
   return std::stoll(m[1]);
 }
 
@@ -81,7 +81,7 @@ TEST(UciBench, SameCountEveryRunAndTheSessionIsUnchanged) {
   EXPECT_EQ(with.fen_before, without.fen_before);
   // The repetition is still seen (history and keys restored), two lines are still printed,
   // and the search finds what it finds without a bench.
-  ASSERT_EQ(with.shallow.size(), 3u) << joined(with.shallow);
+  ASSERT_EQ(with.shallow.size(), 3u) << join_lines(with.shallow);
   EXPECT_NE(with.shallow[0].find("info score cp 0 depth 1 "), std::string::npos) << with.shallow[0];
   EXPECT_EQ(with.shallow, without.shallow);
   EXPECT_EQ(with.deep, without.deep);

@@ -14,12 +14,6 @@
 
 namespace uci_test {
 
-inline std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
-  return text;
-}
-
 // A UCI session past its handshake.
 class Uci {
  public:
@@ -32,16 +26,12 @@ class Uci {
   }
 
   // The lines in one write.
-  void send(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + '\n';
-    session_.send(text);
-  }
+  void send(std::initializer_list<std::string> lines) { session_.send(join_lines(lines)); }
   std::vector<std::string> read_until(const std::string& pattern) {
     bool found = false;
     std::vector<std::string> lines = session_.read_until(pattern, &found);
     EXPECT_TRUE(found) << "no line matching \"" << pattern << "\" (" << session_.problem() << ") in:\n"
-                       << joined(lines);
+                       << join_lines(lines);
     return lines;
   }
   // Sends the lines (the last one a "go") and returns the output up to its "bestmove".
@@ -115,7 +105,7 @@ inline BestMove best_move(const std::vector<std::string>& output) {
   static const std::regex re(R"(bestmove (\S+)(?: ponder (\S+))?)");
   std::smatch m;
   if (output.empty() || !std::regex_match(output.back(), m, re)) {
-    ADD_FAILURE() << "no bestmove line at the end of:\n" << joined(output);
+    ADD_FAILURE() << "no bestmove line at the end of:\n" << join_lines(output);
     return {};
   }
   return {m[1], m[2].matched ? std::string(m[2]) : ""};

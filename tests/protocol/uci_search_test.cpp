@@ -22,7 +22,7 @@ const char* const START_MOVES[] = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4
 TEST(UciSearch, DepthOneReportsEachRootMoveOneScoreLineAndTheBestMove) {
   Uci uci;
   const std::vector<std::string> out = uci.search({"position startpos", "go depth 1"});
-  ASSERT_EQ(out.size(), 22u) << joined(out);
+  ASSERT_EQ(out.size(), 22u) << join_lines(out);
   for (int i = 0; i < 20; ++i)
     EXPECT_EQ(out[size_t(i)], "info currmovenumber " + std::to_string(i + 1) + " currmove " + START_MOVES[i]);
   std::smatch m;
@@ -48,7 +48,7 @@ TEST(UciSearch, BestMoveAndPonderComeFromTheLastIteration) {
     SCOPED_TRACE(c.position);
     const std::vector<std::string> out = uci.search({"ucinewgame", c.position, "go depth " + std::to_string(c.depth)});
     const std::vector<ScoreLine> lines = score_lines(out);
-    ASSERT_EQ(int(lines.size()), c.depth) << joined(out);
+    ASSERT_EQ(int(lines.size()), c.depth) << join_lines(out);
     for (int d = 1; d <= c.depth; ++d) {
       EXPECT_EQ(lines[size_t(d - 1)].depth, d);
       EXPECT_EQ(lines[size_t(d - 1)].kind, "cp");
@@ -57,7 +57,7 @@ TEST(UciSearch, BestMoveAndPonderComeFromTheLastIteration) {
       if (d > 1) { EXPECT_GE(lines[size_t(d - 1)].nodes, lines[size_t(d - 2)].nodes); }
     }
     const ScoreLine& last = lines.back();
-    ASSERT_GE(last.pv.size(), 2u) << joined(out);
+    ASSERT_GE(last.pv.size(), 2u) << join_lines(out);
     const BestMove best = best_move(out);
     EXPECT_EQ(best.move, last.pv[0]);
     EXPECT_EQ(best.ponder, last.pv[1]);
@@ -86,13 +86,13 @@ TEST(UciSearch, KnownMatesAreScoredInMoves) {
     SCOPED_TRACE(c.fen);
     const std::vector<std::string> out = uci.search({"ucinewgame", std::string("position fen ") + c.fen, "go depth 7"});
     const std::vector<ScoreLine> lines = score_lines(out);
-    ASSERT_EQ(lines.size(), 7u) << joined(out);
+    ASSERT_EQ(lines.size(), 7u) << join_lines(out);
     const ScoreLine& last = lines.back();
-    EXPECT_EQ(last.kind, "mate") << joined(out);
-    EXPECT_EQ(last.value, c.mate) << joined(out);
+    EXPECT_EQ(last.kind, "mate") << join_lines(out);
+    EXPECT_EQ(last.value, c.mate) << join_lines(out);
     // Plies to the mate: 2N - 1 for a mate in N, 2N when mated in N.
     const size_t plies = size_t(c.mate > 0 ? 2 * c.mate - 1 : -2 * c.mate);
-    EXPECT_LE(last.pv.size(), plies) << joined(out);
+    EXPECT_LE(last.pv.size(), plies) << join_lines(out);
     std::string pv;
     for (const std::string& m : last.pv) pv += (pv.empty() ? "" : " ") + m;
     if (c.pv) { EXPECT_EQ(pv, c.pv); }
@@ -122,15 +122,15 @@ TEST(UciSearch, GoMateEndsOnAMateInAtMostThatManyMoves) {
     const std::vector<std::string> out =
         uci.search({"ucinewgame", std::string("position fen ") + c.fen, "go mate " + std::to_string(c.limit)});
     const std::vector<ScoreLine> lines = score_lines(out);
-    ASSERT_FALSE(lines.empty()) << joined(out);
+    ASSERT_FALSE(lines.empty()) << join_lines(out);
     ASSERT_GE(out.size(), 2u);
     ScoreLine last;
-    ASSERT_TRUE(parse_score_line(out[out.size() - 2], &last)) << joined(out);
+    ASSERT_TRUE(parse_score_line(out[out.size() - 2], &last)) << join_lines(out);
     EXPECT_EQ(last.kind, "mate");
     EXPECT_EQ(last.value, c.mate);
     for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(lines[i].kind == "mate" && lines[i].value > 0 &&
                                                                lines[i].value <= c.limit)
-        << "a mate within the limit was shown, and the search went on:\n" << joined(out);
+        << "a mate within the limit was shown, and the search went on:\n" << join_lines(out);
     const BestMove best = best_move(out);
     EXPECT_EQ(best.move, last.pv.at(0));
     if (c.best) { EXPECT_EQ(best.move, c.best); }
@@ -145,31 +145,31 @@ TEST(UciSearch, MultiPvLines) {
   std::vector<std::string> out =
       uci.search({"setoption name MultiPV value 3", "position startpos", "go depth 4"});
   std::vector<ScoreLine> lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 12u) << joined(out);
+  ASSERT_EQ(lines.size(), 12u) << join_lines(out);
   for (size_t i = 0; i < lines.size(); ++i) {
     const ScoreLine& s = lines[i];
-    EXPECT_EQ(s.multipv, int(i % 3) + 1) << joined(out);
-    EXPECT_EQ(s.depth, int(i / 3) + 1) << joined(out);
-    ASSERT_FALSE(s.pv.empty()) << joined(out);
+    EXPECT_EQ(s.multipv, int(i % 3) + 1) << join_lines(out);
+    EXPECT_EQ(s.depth, int(i / 3) + 1) << join_lines(out);
+    ASSERT_FALSE(s.pv.empty()) << join_lines(out);
     if (i % 3) {
-      EXPECT_LE(s.value, lines[i - 1].value) << joined(out);
-      EXPECT_NE(s.pv[0], lines[i - 1].pv[0]) << joined(out);
-      if (i % 3 == 2) { EXPECT_NE(s.pv[0], lines[i - 2].pv[0]) << joined(out); }
+      EXPECT_LE(s.value, lines[i - 1].value) << join_lines(out);
+      EXPECT_NE(s.pv[0], lines[i - 1].pv[0]) << join_lines(out);
+      if (i % 3 == 2) { EXPECT_NE(s.pv[0], lines[i - 2].pv[0]) << join_lines(out); }
     }
   }
   EXPECT_EQ(best_move(out).move, lines[9].pv[0]);
 
   // Two legal moves (the king in check) and four lines asked for.
   out = uci.search({"setoption name MultiPV value 4", "position fen 7k/8/8/8/8/8/6PR/7K b - - 0 1", "go depth 2"});
-  ASSERT_EQ(score_lines(out).size(), 8u) << joined(out);
+  ASSERT_EQ(score_lines(out).size(), 8u) << join_lines(out);
   const std::vector<std::string> surplus =
       matching(out, R"(info score mate 0 depth 0 nodes \d+ time \d+ multipv [34] pv )");
-  ASSERT_EQ(surplus.size(), 2u) << joined(out);
+  ASSERT_EQ(surplus.size(), 2u) << join_lines(out);
   EXPECT_NE(surplus[0].find("multipv 3 pv "), std::string::npos);
   EXPECT_NE(surplus[1].find("multipv 4 pv "), std::string::npos);
   lines = score_lines(out);
   const std::set<std::string> legal = {"h8g7", "h8g8"};
-  for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(legal.count(lines[i].pv.at(0))) << joined(out);
+  for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(legal.count(lines[i].pv.at(0))) << join_lines(out);
   // After iteration 2 the spare lines hold what iteration 1 found.
   EXPECT_EQ(lines[6].depth, 1);
   EXPECT_EQ(lines[7].depth, 1);
@@ -177,16 +177,16 @@ TEST(UciSearch, MultiPvLines) {
   // A mate line first: the other lines still show their moves.
   out = uci.search({"setoption name MultiPV value 2", "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", "go depth 6"});
   lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 12u) << joined(out);
+  ASSERT_EQ(lines.size(), 12u) << join_lines(out);
   EXPECT_EQ(lines[10].kind, "mate");
   EXPECT_EQ(lines[10].value, 2);
   EXPECT_EQ(lines[11].multipv, 2);
-  EXPECT_GE(lines[11].pv.size(), 2u) << joined(out);
+  EXPECT_GE(lines[11].pv.size(), 2u) << join_lines(out);
 
   // Back to one line: no "multipv".
   out = uci.search({"setoption name MultiPV value 1", "position startpos", "go depth 2"});
   lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 2u) << joined(out);
+  ASSERT_EQ(lines.size(), 2u) << join_lines(out);
   EXPECT_EQ(lines[1].multipv, 0);
   uci.end();
 }
@@ -215,9 +215,9 @@ TEST(UciSearch, NoLegalMoveAtTheRoot) {
 TEST(UciSearch, OneLegalMoveStillIterates) {
   Uci uci;
   const std::vector<std::string> out = uci.search({"position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "go depth 4"});
-  EXPECT_EQ(matching(out, "info currmovenumber 1 currmove a8b8").size(), 4u) << joined(out);
-  EXPECT_EQ(matching(out, "info currmovenumber [2-9].*").size(), 0u) << joined(out);
-  EXPECT_EQ(score_lines(out).size(), 4u) << joined(out);
+  EXPECT_EQ(matching(out, "info currmovenumber 1 currmove a8b8").size(), 4u) << join_lines(out);
+  EXPECT_EQ(matching(out, "info currmovenumber [2-9].*").size(), 0u) << join_lines(out);
+  EXPECT_EQ(score_lines(out).size(), 4u) << join_lines(out);
   EXPECT_EQ(best_move(out).move, "a8b8");
   uci.end();
 }
@@ -229,20 +229,20 @@ TEST(UciSearch, RepetitionScoresZero) {
   const std::string fen = "position fen 6k1/1q4p1/8/7Q/8/2rr4/6PP/7K w - - 0 1";
   std::vector<std::string> out = uci.search({fen, "go depth 8"});
   std::vector<ScoreLine> lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 8u) << joined(out);
+  ASSERT_EQ(lines.size(), 8u) << join_lines(out);
   EXPECT_EQ(lines.back().kind, "cp");
-  EXPECT_EQ(lines.back().value, 0) << joined(out);
+  EXPECT_EQ(lines.back().value, 0) << join_lines(out);
 
   out = uci.search({"ucinewgame", fen, "go depth 1"});
   lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 1u) << joined(out);
-  EXPECT_LT(lines[0].value, -500) << "without a repetition in sight, depth 1 sees the material\n" << joined(out);
+  ASSERT_EQ(lines.size(), 1u) << join_lines(out);
+  EXPECT_LT(lines[0].value, -500) << "without a repetition in sight, depth 1 sees the material\n" << join_lines(out);
 
   out = uci.search({"ucinewgame", fen + " moves h5e8 g8h7 e8h5 h7g8", "go depth 1"});
   lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 1u) << joined(out);
+  ASSERT_EQ(lines.size(), 1u) << join_lines(out);
   EXPECT_EQ(lines[0].kind, "cp");
-  EXPECT_EQ(lines[0].value, 0) << joined(out);
+  EXPECT_EQ(lines[0].value, 0) << join_lines(out);
   EXPECT_EQ(best_move(out).move, "h5e8");
   uci.end();
 }
@@ -270,7 +270,7 @@ TEST(UciSearch, InfiniteAndPonderHoldTheBestMove) {
     EXPECT_EQ(out, std::vector<std::string>{"readyok"}) << "the search went on or answered before \"" << c.release
                                                         << "\"";
     out = uci.search({c.release});
-    EXPECT_EQ(out.size(), 1u) << joined(out);
+    EXPECT_EQ(out.size(), 1u) << join_lines(out);
     EXPECT_NE(best_move(out).move, "");
   }
   uci.end();
@@ -288,18 +288,18 @@ TEST(UciSearch, StopPlaysTheLastCompletedIteration) {
     std::vector<std::string> rest = uci.search({"stop"});
     out.insert(out.end(), rest.begin(), rest.end());
     const std::vector<ScoreLine> lines = score_lines(out);
-    ASSERT_GE(lines.size(), 6u) << joined(out);
+    ASSERT_GE(lines.size(), 6u) << join_lines(out);
     const ScoreLine& last = lines.back();
-    ASSERT_GE(last.pv.size(), 2u) << joined(out);
+    ASSERT_GE(last.pv.size(), 2u) << join_lines(out);
     const BestMove best = best_move(out);
-    EXPECT_EQ(best.move, last.pv[0]) << joined(out);
-    EXPECT_EQ(best.ponder, last.pv[1]) << joined(out);
+    EXPECT_EQ(best.move, last.pv[0]) << join_lines(out);
+    EXPECT_EQ(best.ponder, last.pv[1]) << join_lines(out);
   }
   // The same when the clock ends the search, whenever that is.
   const std::vector<std::string> out = uci.search({"ucinewgame", "go wtime 3000 btime 3000"});
   const std::vector<ScoreLine> lines = score_lines(out);
-  ASSERT_FALSE(lines.empty()) << joined(out);
-  EXPECT_EQ(best_move(out).move, lines.back().pv.at(0)) << joined(out);
+  ASSERT_FALSE(lines.empty()) << join_lines(out);
+  EXPECT_EQ(best_move(out).move, lines.back().pv.at(0)) << join_lines(out);
   uci.end();
 }
 
@@ -311,7 +311,7 @@ TEST(UciSearch, BurstDuringASearchIsReadLineByLine) {
   uci.send({"isready", "stop"});
   std::vector<std::string> out = uci.read_until("bestmove .*");
   out = matching(out, "readyok|bestmove .*");
-  ASSERT_EQ(out.size(), 2u) << joined(out);
+  ASSERT_EQ(out.size(), 2u) << join_lines(out);
   EXPECT_EQ(out[0], "readyok");
   // A line not yet ended does not hold the search up; once ended it is read.
   uci.send({"position startpos", "go infinite"});
@@ -320,15 +320,15 @@ TEST(UciSearch, BurstDuringASearchIsReadLineByLine) {
   uci.read_until("info score .* depth 5 .*");
   uci.session().send("ady\nstop\n");
   out = matching(uci.read_until("bestmove .*"), "readyok|bestmove .*");
-  ASSERT_EQ(out.size(), 2u) << joined(out);
+  ASSERT_EQ(out.size(), 2u) << join_lines(out);
   EXPECT_EQ(out[0], "readyok");
   // Lines after the burst's "stop" wait for the next idle read.
   uci.send({"position startpos moves e2e4", "go infinite", "isready", "isready", "stop", "go depth 1"});
   out = uci.read_until("bestmove .*");
-  EXPECT_EQ(matching(out, "readyok").size(), 2u) << joined(out);
+  EXPECT_EQ(matching(out, "readyok").size(), 2u) << join_lines(out);
   out = uci.read_until("bestmove .*");
   const std::vector<ScoreLine> lines = score_lines(out);
-  ASSERT_EQ(lines.size(), 1u) << joined(out);
+  ASSERT_EQ(lines.size(), 1u) << join_lines(out);
   EXPECT_EQ(lines[0].depth, 1);
   uci.end();
 }
@@ -341,7 +341,7 @@ TEST(UciSearch, StopBeforeTheFirstIterationPlaysTheFirstRootMove) {
                                          "bestmove a2a3"};
   EXPECT_EQ(uci.search({"position startpos", "go infinite", "stop"}), want);
   std::vector<std::string> out = uci.search({"go nodes 5"});
-  EXPECT_TRUE(score_lines(out).empty()) << joined(out);
+  EXPECT_TRUE(score_lines(out).empty()) << join_lines(out);
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[out.size() - 2], "info string ERROR: no best move");
   EXPECT_EQ(out.back(), "bestmove a2a3");
@@ -359,8 +359,8 @@ TEST(UciSearch, TinyClockStillCompletesTheFirstIteration) {
     SCOPED_TRACE(go);
     const std::vector<std::string> out = uci.search(
         {"ucinewgame", "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPPP/R3K2R w KQkq - 0 1", go});
-    EXPECT_TRUE(matching(out, "info string ERROR.*").empty()) << joined(out);
-    ASSERT_FALSE(score_lines(out).empty()) << joined(out);
+    EXPECT_TRUE(matching(out, "info string ERROR.*").empty()) << join_lines(out);
+    ASSERT_FALSE(score_lines(out).empty()) << join_lines(out);
     EXPECT_EQ(best_move(out).move, score_lines(out).back().pv.at(0));
   }
   uci.end();
@@ -374,7 +374,7 @@ TEST(UciSearch, NodeLimitAndDebugStatistics) {
   constexpr long long LIMIT = 30000;
   std::vector<std::string> out =
       uci.search({"debug on", "position startpos", "go nodes " + std::to_string(LIMIT)});
-  ASSERT_GE(out.size(), 12u) << joined(out);
+  ASSERT_GE(out.size(), 12u) << join_lines(out);
   EXPECT_EQ(out[0], "info string Time allocation:");
   EXPECT_TRUE(std::regex_match(out[1], std::regex(R"(info string Budget: \d+ Reserve: \d+ \(0 moves to go\))")))
       << out[1];
@@ -403,23 +403,23 @@ TEST(UciSearch, NodeLimitAndDebugStatistics) {
       high = std::min(high, count * 100 / (percent - 0.005));
     }
   }
-  EXPECT_GE(high, double(LIMIT)) << joined(out);
-  EXPECT_LE(low, double(LIMIT) * 1.02) << joined(out);
+  EXPECT_GE(high, double(LIMIT)) << join_lines(out);
+  EXPECT_LE(low, double(LIMIT) * 1.02) << join_lines(out);
   for (const ScoreLine& s : score_lines(out)) EXPECT_LT(s.nodes, LIMIT);
   EXPECT_NE(best_move(out).move, "");
 
   // Infinite: no allocation lines; the statistics still come.
   out = uci.search({"go infinite nodes 20000"});
-  EXPECT_TRUE(matching(out, "info string Time allocation:|info string Budget.*").empty()) << joined(out);
+  EXPECT_TRUE(matching(out, "info string Time allocation:|info string Budget.*").empty()) << join_lines(out);
   EXPECT_EQ(matching(out, "info string (Transposition Table|Evaluation|Pawn evaluation|Null move|Reductions|"
                           "Fail High|Quiescence Nodes): .*")
                 .size(),
             7u)
-      << joined(out);
+      << join_lines(out);
 
   // Without debug output, none of it.
   out = uci.search({"debug off", "go wtime 60000 btime 60000 depth 3"});
-  EXPECT_TRUE(matching(out, "info string.*").empty()) << joined(out);
+  EXPECT_TRUE(matching(out, "info string.*").empty()) << join_lines(out);
   uci.end();
 }
 
@@ -448,7 +448,7 @@ TEST(UciSearch, BudgetFromTheClock) {
     const std::vector<std::string> out =
         uci.search({"debug on", c.position, std::string("go depth 1 ") + c.go});
     const std::vector<std::string> budget = matching(out, R"(info string Budget: \d+ Reserve: -?\d+ \(\d+ moves to go\))");
-    ASSERT_EQ(budget.size(), 1u) << joined(out);
+    ASSERT_EQ(budget.size(), 1u) << join_lines(out);
     const int value = std::stoi(budget[0].substr(std::string("info string Budget: ").size()));
     EXPECT_GE(value, c.low) << budget[0];
     EXPECT_LE(value, c.high) << budget[0];
@@ -460,9 +460,9 @@ TEST(UciSearch, BudgetFromTheClock) {
 TEST(UciSearch, NoClockMeansNoTimeLimit) {
   Uci uci;
   std::vector<std::string> out = uci.search({"position startpos", "go depth 8"});
-  EXPECT_EQ(score_lines(out).size(), 8u) << joined(out);
+  EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
   out = uci.search({"position startpos", "go wtime 0 btime 5 depth 8"});  // white's clock not given
-  EXPECT_EQ(score_lines(out).size(), 8u) << joined(out);
+  EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
   uci.end();
 }
 
@@ -473,14 +473,14 @@ TEST(UciSearch, SearchmovesRestrictTheRoot) {
   std::vector<std::string> out = uci.search({"position startpos", "go depth 3 searchmoves a2a3 e2e5 h2h4"});
   const std::set<std::string> allowed = {"a2a3", "h2h4"};
   const std::vector<std::string> current = matching(out, "info currmovenumber .*");
-  EXPECT_EQ(current.size(), 6u) << joined(out);
+  EXPECT_EQ(current.size(), 6u) << join_lines(out);
   for (const std::string& line : current) EXPECT_TRUE(allowed.count(line.substr(line.rfind(' ') + 1))) << line;
-  for (const ScoreLine& s : score_lines(out)) EXPECT_TRUE(allowed.count(s.pv.at(0))) << joined(out);
+  for (const ScoreLine& s : score_lines(out)) EXPECT_TRUE(allowed.count(s.pv.at(0))) << join_lines(out);
   EXPECT_TRUE(allowed.count(best_move(out).move));
 
   // The mate is left out, so it is neither found nor played.
   out = uci.search({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4 searchmoves g1f1 h2h3"});
-  for (const ScoreLine& s : score_lines(out)) EXPECT_NE(s.kind, "mate") << joined(out);
+  for (const ScoreLine& s : score_lines(out)) EXPECT_NE(s.kind, "mate") << join_lines(out);
   const std::string best = best_move(out).move;
   EXPECT_TRUE(best == "g1f1" || best == "h2h3") << best;
 
@@ -499,17 +499,17 @@ TEST(UciSearch, InfoDepthAndProgressLines) {
   size_t seen = 0;  // score lines before this one
   for (const std::string& line : out) {
     if (line.rfind("info score", 0) == 0) ++seen;
-    if (line.rfind("info currmovenumber", 0) == 0) { EXPECT_GE(seen, 2u) << joined(out); }
+    if (line.rfind("info currmovenumber", 0) == 0) { EXPECT_GE(seen, 2u) << join_lines(out); }
   }
   EXPECT_EQ(seen, 4u);
   EXPECT_FALSE(matching(out, "info currmovenumber 1 currmove .*").empty());
 
   out = uci.search({"setoption name Info_Depth value 64", "go nodes 2200000"});
-  EXPECT_TRUE(matching(out, "info (depth|currmovenumber) .*").empty()) << joined(out);
+  EXPECT_TRUE(matching(out, "info (depth|currmovenumber) .*").empty()) << join_lines(out);
 
   out = uci.search({"setoption name Info_Depth value 1", "go nodes 2200000"});
   const std::vector<std::string> progress = matching(out, "info depth .*");
-  ASSERT_FALSE(progress.empty()) << joined(out);
+  ASSERT_FALSE(progress.empty()) << join_lines(out);
   for (const std::string& line : progress)
     EXPECT_TRUE(std::regex_match(line, std::regex(R"(info depth \d+ time \d+ nodes 2097152 nps \d+ hashfull \d+)")))
         << line;
@@ -535,8 +535,8 @@ TEST(UciSearch, CastlingTextInSearchOutput) {
     SCOPED_TRACE(c.option);
     const std::vector<std::string> out =
         uci.search({"ucinewgame", c.option, position, std::string("go depth 2 searchmoves ") + c.searchmove});
-    EXPECT_EQ(matching(out, std::string("info currmovenumber 1 currmove ") + c.shown).size(), 2u) << joined(out);
-    for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.pv.at(0), c.shown) << joined(out);
+    EXPECT_EQ(matching(out, std::string("info currmovenumber 1 currmove ") + c.shown).size(), 2u) << join_lines(out);
+    for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.pv.at(0), c.shown) << join_lines(out);
     EXPECT_EQ(best_move(out).move, c.shown);
   }
   // Black's reply castles too: its text follows the same rule.
@@ -577,7 +577,7 @@ TEST(UciSearch, PositionAndOptionsAreIgnoredDuringASearch) {
   uci.read_until("info score .* depth 2 .*");
   uci.send({"position startpos moves d2d4 d7d5", "setoption name MultiPV value 3", "ucinewgame", "stop"});
   std::vector<std::string> out = uci.read_until("bestmove .*");
-  for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.multipv, 0) << joined(out);
+  for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.multipv, 0) << join_lines(out);
   uci.send({"printposition"});
   out = uci.read_until("#   FEN: .*");
   EXPECT_EQ(out.back(), "#   FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");

@@ -68,11 +68,7 @@ std::string shown_fen(const std::string& output) {
   return lines.empty() ? "<no diagram>" : lines.back().substr(9);
 }
 
-std::string shown_fen(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + '\n';
-  return shown_fen(text);
-}
+std::string shown_fen(const std::vector<std::string>& lines) { return shown_fen(join_lines(lines)); }
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -366,11 +362,7 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
     s.send("sd 1");
     s.send("go");
     const std::vector<std::string> lines = s.wait_for("move .*");
-    const std::vector<std::string> budget = lines_matching([&] {
-      std::string t;
-      for (const std::string& l : lines) t += l + '\n';
-      return t;
-    }(), "# (Budget:|White :) .*");
+    const std::vector<std::string> budget = lines_matching(join_lines(lines), "# (Budget:|White :) .*");
     ASSERT_EQ(budget.size(), 2u);
     EXPECT_EQ(budget[0], c.budget);
     EXPECT_EQ(budget[1], c.white);
@@ -389,8 +381,7 @@ TEST(XboardSearch, ClocksAreChargedByBothSidesMoves) {
   s.wait_for("move .*");
   s.send("usermove a7a6");
   const std::vector<std::string> lines = s.wait_for("move .*");
-  std::string text;
-  for (const std::string& l : lines) text += l + '\n';
+  const std::string text = join_lines(lines);
   EXPECT_EQ(lines_matching(text, R"(# Budget: \d+ Reserve: \d+ \(39 moves to go\))").size(), 1u) << text;
   // A fast search may take less than a millisecond: the unit test of the clocks shows more.
   EXPECT_EQ(lines_matching(text, R"(# White : (29\d{4}|300000) / 0)").size(), 1u) << text;
@@ -441,11 +432,7 @@ TEST(XboardPonder, MissStartsAFreshSearch) {
   const std::string other = hint == "a7a6" ? "h7h6" : "a7a6";
   s.send("usermove " + other);
   std::vector<std::string> lines = s.wait_for("move .*");
-  EXPECT_EQ(lines_matching([&] {
-    std::string t;
-    for (const std::string& l : lines) t += l + '\n';
-    return t;
-  }(), "move .*").size(), 1u);
+  EXPECT_EQ(lines_matching(join_lines(lines), "move .*").size(), 1u);
   const std::string answer = moved(lines);
   s.send("force");
   s.send("printposition");
