@@ -207,13 +207,21 @@ TEST(ProtocolOptions, CastlingFromOtherKingSquaresIsKingTakesRook) {
 
 // A failed "Hash" keeps the table; a new size, "Clear_Hash" and "ucinewgame" empty it.
 TEST(ProtocolOptions, HashTableKeptOrEmptied) {
+  // The search reads its input while it runs: the commands follow only its answer. The root
+  // itself is never stored; the position after the best move is.
   auto entries_after = [](const std::vector<std::string>& commands) {
-    std::vector<std::string> lines = {"go depth 3"};
-    lines.insert(lines.end(), commands.begin(), commands.end());
-    lines.push_back("printhash");
-    return lines_matching(uci_session(lines), "# Flag = .*");
+    EngineSession engine;
+    engine.send("uci\ngo depth 3\n");
+    const std::vector<std::string> answer = engine.read_until("bestmove .*");
+    const std::string best = answer.empty() ? "" : answer.back().substr(9, 4);
+    engine.send(join_lines(commands) + "position startpos moves " + best + "\nprinthash\nisready\n");
+    std::vector<std::string> entries;
+    for (const std::string& line : engine.read_until("readyok"))
+      if (line.rfind("# Flag = ", 0) == 0) entries.push_back(line);
+    engine.send("quit\n");
+    return entries;
   };
-  if (entries_after({}).empty()) GTEST_SKIP() << "a search stores nothing in the table yet";
+  EXPECT_FALSE(entries_after({}).empty());
   EXPECT_FALSE(entries_after({"setoption name Hash value 0"}).empty());
   EXPECT_FALSE(entries_after({"setoption name Hash"}).empty());
   EXPECT_FALSE(entries_after({"setoption name Eval_Cache_MB value 1"}).empty());
