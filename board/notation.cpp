@@ -52,8 +52,10 @@ Move parse_move(const char* text, const Position* pos) {
     promotion = int(letter - "nbrq") + KNIGHT;
   }
   Move m = build_move(from, to, pos->board[to], piece, promotion);
-  if (piece == PAWN && (to - from == 16 || from - to == 16)) {
-    const int passed = us == WHITE ? to - 8 : to + 8;
+  // Only a step forward is a double step: a text may name any two squares.
+  const int forward = us == WHITE ? 16 : -16;
+  if (piece == PAWN && to - from == forward) {
+    const int passed = from + forward / 2;
     if (ep_capturers(pos, passed)) m |= EP_FLAG;
   }
   return m;

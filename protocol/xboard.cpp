@@ -3,6 +3,7 @@
 // a search; those that change the game stop it ("idle" is the stop request).
 #include "protocol/xboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* ENGINE_NAME = "Mavo 0.9.2";
 constexpr int MAX_FEN_TEXT = 111;
+constexpr int32_t MAX_TIME_MS = 100000000;  // beyond a day
 
 struct Feature {
   const char* name;
@@ -79,19 +81,21 @@ int unknown_command(const char* word) {
   return 0;
 }
 
-// "5" (minutes), "2:30" (minutes and seconds) or "0.5" (minutes) as milliseconds.
-int32_t minutes_to_ms(const char* text) {
+// Times an interface may send are brought into 0 .. MAX_TIME_MS, so clock sums stay in range.
+int32_t clamp_ms(double ms) { return ms <= 0 || ms != ms ? 0 : ms >= MAX_TIME_MS ? MAX_TIME_MS : int32_t(ms); }
+
+// "m:s" as milliseconds, or a decimal number of the given unit.
+int32_t text_to_ms(const char* text, double unit_ms) {
   const char* colon = std::strchr(text, ':');
-  if (colon) return parse_int(text) * 60000 + parse_int(colon + 1) * 1000;
-  return int32_t(std::atof(text) * 60000.0);
+  if (colon) return clamp_ms(double(parse_int(text)) * 60000.0 + double(parse_int(colon + 1)) * 1000.0);
+  return clamp_ms(std::atof(text) * unit_ms);
 }
 
+// "5" (minutes), "2:30" (minutes and seconds) or "0.5" (minutes).
+int32_t minutes_to_ms(const char* text) { return text_to_ms(text, 60000.0); }
+
 // Seconds, whole or with a fraction ("0.1" is 100 ms), or "m:s".
-int32_t seconds_to_ms(const char* text) {
-  const char* colon = std::strchr(text, ':');
-  if (colon) return parse_int(text) * 60000 + parse_int(colon + 1) * 1000;
-  return int32_t(std::atof(text) * 1000.0);
-}
+int32_t seconds_to_ms(const char* text) { return text_to_ms(text, 1000.0); }
 
 // A table size asked for during a search waits for its end.
 void set_table(Engine* engine, int table, int megabytes) {
@@ -138,7 +142,7 @@ void set_level(Engine* engine, WordReader* words) {
   if (!increment) return;
   GameRecord* game = game_of(engine);
   for (int c = WHITE; c <= BLACK; ++c) {
-    game->control[c] = TimeControl{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
+    game->control[c] = TimeControl{minutes_to_ms(base), seconds_to_ms(increment), std::max(0, parse_int(mps))};
     game->clock[c].time_left = game->control[c].base_time;
     game->clock[c].moves_to_go = game->control[c].moves_per_control;
   }

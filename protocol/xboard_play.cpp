@@ -1,5 +1,7 @@
 // The playing half of the xboard front end: the opponent's moves, the clocks the engine
 // keeps itself, draw claims, and the search's reports under xboard.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -100,15 +102,17 @@ void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);
   Clock* clock = &game->clock[colour];
   const TimeControl* control = &game->control[colour];
+  int64_t time_left = clock->time_left;
   if (control->moves_per_control) {
     if (--clock->moves_to_go <= 0) {
       clock->moves_to_go = control->moves_per_control;
-      clock->time_left += control->base_time;  // a new period begins
+      time_left += control->base_time;  // a new period begins
     }
   }
   // From the last clock event, not from the search's start: a search started a little after
   // the opponent's move (a ponder miss stops first) must not leave that time uncharged.
-  if (clock->running) clock->time_left += control->increment - int32_t(now - game->last_clock_event);
+  if (clock->running) time_left += control->increment - int32_t(now - game->last_clock_event);
+  clock->time_left = int32_t(std::clamp<int64_t>(time_left, -INT32_MAX, INT32_MAX));
   clock->running = 0;
   // In force mode neither clock runs: an interface replaying or editing a game is not thinking.
   if (!game->force) game->clock[colour ^ 1].running = 1;

@@ -57,6 +57,9 @@ TEST(Notation, ParseMove) {
       {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4", build_move(12, 28, EMPTY, PAWN) | EP_FLAG},
       {"3k4/8/8/8/3p4/8/4P3/3RK3 w - - 0 1", "e2e4", build_move(12, 28, EMPTY, PAWN)},
       {"4k3/8/8/4p3/3P4/8/8/4K3 w - - 0 1", "d4e5", build_move(27, 36, PAWN, PAWN)},
+      // Two squares back or off the edge are no double step (the text is read, not judged).
+      {"4k3/8/p7/8/8/8/8/4K3 b - - 0 1", "a6a8", build_move(40, 56, EMPTY, PAWN)},
+      {"4k3/8/8/8/8/P7/8/4K3 w - - 0 1", "a3a1", build_move(16, 0, EMPTY, PAWN)},
       // Refused texts.
       {START_FEN, "", NO_MOVE},
       {START_FEN, "e", NO_MOVE},

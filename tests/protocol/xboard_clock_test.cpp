@@ -64,6 +64,9 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
   const Case cases[] = {
       {"level 40 5 0", 300000, 0, 40},   {"level 0 2:30 3", 150000, 3000, 0}, {"level 0 0:10 0.1", 10000, 100, 0},
       {"level 0 0.5 0", 30000, 0, 0},   {"level 60 1:05 0", 65000, 0, 60},  {"level 0 10 10", 600000, 10000, 0},
+      // Out of range: times are kept within a day and more, counts and times not below 0.
+      {"level 0 99999999999 1e300", 100000000, 100000000, 0}, {"level -5 -3 -1", 0, 0, 0},
+      {"level 40 2147483647:59 0", 100000000, 0, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
