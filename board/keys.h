@@ -23,5 +23,18 @@ struct HashKeys {
 void save_keys(HashKeys* keys);
 void load_keys(const HashKeys* keys);
 
+// The position key after m, but for changes of castling rights and the pawn an en-passant
+// capture takes: close enough to start loading the table entry before the move is made.
+inline uint64_t key_after_hint(const Position* pos, Move m) {
+  uint64_t key = pos->hash_key ^ side_key ^ (pos->ep_square != NO_SQUARE ? ep_key : 0);
+  if (m <= CASTLE_BQ) return key;
+  const int us = pos->side, from = move_from(m), to = move_to(m), piece = move_piece(m);
+  const int lands = move_promotion(m) ? move_promotion(m) : piece;
+  key ^= piece_keys[us][piece - 1][from] ^ piece_keys[us][lands - 1][to];
+  if (move_captured(m)) key ^= piece_keys[us ^ 1][move_captured(m) - 1][to];
+  if (m & EP_FLAG) key ^= ep_key;
+  return key;
+}
+
 uint64_t hash_key_from_scratch(const Position* pos);
 uint64_t pawn_key_from_scratch(const Position* pos);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/draw.h"
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/query.h"
@@ -122,8 +123,8 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   int bound = TT_UPPER;
   do {
     ++stats->node_count;
+    tt_prefetch(engine, key_after_hint(pos, m));
     make_move(pos, m);
-    tt_prefetch(engine);
     node->reducible = is_reducible(engine, m);
     int score;
     if (first) {
@@ -228,8 +229,8 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
 
   do {
     ++stats->node_count;
+    tt_prefetch(engine, key_after_hint(pos, m));
     make_move(pos, m);
-    tt_prefetch(engine);
     node->reducible = is_reducible(engine, m);
     // The first move has picked 1 and table entry 0: it is never reduced.
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;

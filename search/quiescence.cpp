@@ -2,6 +2,7 @@
 // searched, so that leaves are scored in quiet positions. In check every evasion is.
 #include <algorithm>
 
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/query.h"
@@ -109,8 +110,8 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     ++stats->qnodes;
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
+    tt_prefetch(engine, key_after_hint(pos, m));
     make_move(pos, m);
-    tt_prefetch(engine);
     const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
     unmake_move(pos);
     if (search_stopped(engine)) return 0;

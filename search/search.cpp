@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "engine/engine.h"
@@ -158,8 +159,8 @@ int search_root(Engine* engine) {
       ++i;
       if (d >= engine->info_depth && hooks && hooks->report_current_move) hooks->report_current_move(engine, i, m);
       ++stats->node_count;
+      tt_prefetch(engine, key_after_hint(pos, m));
       make_move(pos, m);
-      tt_prefetch(engine);
 
       int score = 0;
       const bool entered = search_root_move(engine, m, i, d, &alpha, &score);

@@ -90,8 +90,8 @@ Move tt_probe_move(const Engine* engine) {
   return e ? tt_move(e->data) : 0;
 }
 
-void tt_prefetch(const Engine* engine) {
-  if (engine->tt_table) __builtin_prefetch(&engine->tt_table[engine->pos.hash_key & engine->tt_mask]);
+void tt_prefetch(const Engine* engine, uint64_t key) {
+  if (engine->tt_table) __builtin_prefetch(&engine->tt_table[key & engine->tt_mask]);
 }
 
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {

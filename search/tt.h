@@ -44,8 +44,9 @@ void tt_clear(Engine* engine);
 // Sets hash_move of the ply's move list.
 int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta);
 Move tt_probe_move(const Engine* engine);
-// Starts loading the position's bucket, so that the probe at node entry finds it cached.
-void tt_prefetch(const Engine* engine);
+// Starts loading the bucket of a key (that of the position a move leads to, before the move
+// is made), so that the probe at the next node entry finds it cached.
+void tt_prefetch(const Engine* engine, uint64_t key);
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move);
 // Used entries in thousandths.
 double tt_hashfull(const Engine* engine);

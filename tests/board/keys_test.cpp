@@ -126,3 +126,35 @@ TEST(Keys, AllKeysAreDistinctAndNonZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The prefetch hint is the key after the move for every move that changes no castling right
+// and takes no pawn en passant: checked over the legal moves of random games.
+TEST(Keys, HintIsTheKeyAfterOrdinaryMoves) {
+  Position pos;
+  uint64_t seed = 12345;
+  int checked = 0;
+  for (int game = 0; game < 20; ++game) {
+    load(&pos, "r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 1");
+    for (int ply = 0; ply < 80; ++ply) {
+      const std::vector<Move> moves = board_test::legal_moves(&pos);
+      if (moves.empty()) break;
+      for (Move m : moves) {
+        const bool en_passant = move_piece(m) == PAWN && move_to(m) == pos.ep_square;
+        const int rights = pos.castling_info;
+        const uint64_t hint = key_after_hint(&pos, m);
+        make_move(&pos, m);
+        if (!en_passant && pos.castling_info == rights) {
+          EXPECT_EQ(hint, pos.hash_key);
+          ++checked;
+        }
+        unmake_move(&pos);
+      }
+      make_move(&pos, moves[board_test::next_random(&seed) % moves.size()]);
+    }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
+}  // namespace
