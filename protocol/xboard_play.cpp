@@ -39,7 +39,7 @@ bool has_legal_move(GameRecord* game) {
   return list.count > 0;
 }
 
-void report_iteration(Engine* engine) {
+void xboard_report_iteration(Engine* engine) {
   GameRecord* game = game_of(engine);
   const PVLine* line = &engine->pv_lines[0];
   if (!game->nopost) {
@@ -57,7 +57,7 @@ void report_iteration(Engine* engine) {
     format_move(game->hint, line->moves[0], &game->position, engine->fen_version);
 }
 
-void report_move(Engine* engine, Move best, Move ponder) {
+void xboard_report_move(Engine* engine, Move best, Move ponder) {
   GameRecord* game = game_of(engine);
   // An analysis, a ponder search that missed, a search stopped by "new" or "force", or one
   // whose position the game has left: nothing to play.
@@ -82,7 +82,7 @@ void report_move(Engine* engine, Move best, Move ponder) {
   }
 }
 
-void report_stats(Engine* engine) { print_search_stats(engine, "# "); }
+void xboard_report_stats(Engine* engine) { print_search_stats(engine, "# "); }
 
 // A line found by a poll arrived after the last poll that found none: that earlier tick is
 // when the opponent's move is taken to have come, so that the engine's clock never runs
@@ -96,7 +96,8 @@ void poll_game_input(Engine* engine) {
   poll_input(engine);
 }
 
-constexpr SearchHooks XBOARD_HOOKS = {nullptr, report_iteration, nullptr, report_move, report_stats, poll_game_input};
+constexpr SearchHooks XBOARD_HOOKS = {nullptr, xboard_report_iteration, nullptr, xboard_report_move, xboard_report_stats,
+                                      poll_game_input};
 
 void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);
