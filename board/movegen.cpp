@@ -303,3 +303,12 @@ void gen_legal_moves(MoveList* list) {
   }
   list->count = list->sort_limit = int32_t(list->end - start);
 }
+
+bool is_legal_move(Position* pos, Move m, ScoredMove* buffer) {
+  MoveList list;
+  init_move_list(&list, pos, buffer);
+  gen_legal_moves(&list);
+  for (const ScoredMove* s = list.begin; s != list.end; ++s)
+    if (s->move == m) return true;
+  return false;
+}

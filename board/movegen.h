@@ -51,3 +51,5 @@ void gen_quiets(MoveList* list);
 void gen_evasions(MoveList* list);
 // The complete legal list: computes pinned, then evasions or captures and quiets.
 void gen_legal_moves(MoveList* list);
+// Whether m is a legal move of the position; buffer needs room for MAX_MOVES entries.
+bool is_legal_move(Position* pos, Move m, ScoredMove* buffer);

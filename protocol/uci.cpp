@@ -38,13 +38,7 @@ constexpr int MAX_FEN_TEXT = 111;
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
   const Move m = parse_move(text, &engine->pos);
-  if (m == NO_MOVE) return NO_MOVE;
-  MoveList list;
-  init_move_list(&list, &engine->pos, buffer);
-  gen_legal_moves(&list);
-  for (const ScoredMove* s = list.begin; s != list.end; ++s)
-    if (s->move == m) return m;
-  return NO_MOVE;
+  return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
 }
 
 // "fen": the next six words joined, each followed by one blank.

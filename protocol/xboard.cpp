@@ -252,12 +252,7 @@ bool prepare_search(Engine* engine) {
       copy_clocks(engine);
       return true;
     case MODE_PONDER: {
-      MoveList list;
-      init_move_list(&list, &engine->pos, game->move_buffer);
-      gen_legal_moves(&list);
-      bool legal = false;
-      for (const ScoredMove* s = list.begin; s != list.end; ++s) legal |= s->move == game->ponder_move;
-      if (!legal) {
+      if (!is_legal_move(&engine->pos, game->ponder_move, game->move_buffer)) {
         game->mode = MODE_WAIT;
         engine->idle = 1;
         return false;

@@ -23,14 +23,7 @@ namespace {
 
 GameRecord* game_of(Engine* engine) { return engine->game_area; }
 
-bool is_legal(GameRecord* game, Move m) {
-  MoveList list;
-  init_move_list(&list, &game->position, game->move_buffer);
-  gen_legal_moves(&list);
-  for (const ScoredMove* s = list.begin; s != list.end; ++s)
-    if (s->move == m) return true;
-  return false;
-}
+bool is_legal(GameRecord* game, Move m) { return is_legal_move(&game->position, m, game->move_buffer); }
 
 bool has_legal_move(GameRecord* game) {
   MoveList list;
