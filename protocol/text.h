@@ -1,6 +1,7 @@
 // Small text helpers shared by the front ends.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 inline bool begins_with(const char* word, const char* prefix) {
@@ -42,4 +43,24 @@ inline char* next_word(WordReader* words) {
   *p = '\0';
   words->next = p < words->end ? p + 1 : p;
   return word;
+}
+
+// The six FEN fields of a command, each followed by one blank, fit in this many characters.
+constexpr int MAX_FEN_TEXT = 111;
+
+// Joins the next six words into text (MAX_FEN_TEXT + 1 bytes); false when fewer follow or
+// they do not fit.
+inline bool join_fen_words(WordReader* words, char* text) {
+  size_t length = 0;
+  for (int i = 0; i < 6; ++i) {
+    const char* word = next_word(words);
+    if (!word) return false;
+    const size_t n = std::strlen(word);
+    if (length + n + 1 > size_t(MAX_FEN_TEXT)) return false;
+    std::memcpy(text + length, word, n);
+    length += n;
+    text[length++] = ' ';
+  }
+  text[length] = '\0';
+  return true;
 }

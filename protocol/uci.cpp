@@ -33,7 +33,6 @@
 namespace {
 
 constexpr const char* VERSION = "0.9.2";
-constexpr int MAX_FEN_TEXT = 111;
 
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
@@ -44,18 +43,7 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
 // "fen": the next six words joined, each followed by one blank.
 int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  size_t length = 0;
-  for (int i = 0; i < 6; ++i) {
-    const char* word = next_word(words);
-    if (!word) return 0;
-    const size_t n = std::strlen(word);
-    if (length + n + 1 > MAX_FEN_TEXT) return 0;
-    std::memcpy(text + length, word, n);
-    length += n;
-    text[length++] = ' ';
-  }
-  text[length] = '\0';
-  return read_fen(&engine->pos, text, &engine->fen_version);
+  return join_fen_words(words, text) && read_fen(&engine->pos, text, &engine->fen_version);
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.

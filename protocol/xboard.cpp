@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char* ENGINE_NAME = "Mavo 0.9.2";
-constexpr int MAX_FEN_TEXT = 111;
 constexpr int32_t MAX_TIME_MS = 100000000;  // beyond a day
 
 struct Feature {
@@ -153,17 +152,7 @@ void set_level(Engine* engine, WordReader* words) {
 // "setboard": six words joined, each followed by one blank. A refused text leaves the game.
 void set_board(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  size_t length = 0;
-  for (int i = 0; i < 6; ++i) {
-    const char* word = next_word(words);
-    if (!word) return;
-    const size_t n = std::strlen(word);
-    if (length + n + 1 > MAX_FEN_TEXT) return;
-    std::memcpy(text + length, word, n);
-    length += n;
-    text[length++] = ' ';
-  }
-  text[length] = '\0';
+  if (!join_fen_words(words, text)) return;
   GameRecord* game = game_of(engine);
   // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
   int32_t dialect = engine->fen_version;
