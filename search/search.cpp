@@ -20,7 +20,6 @@ namespace {
 
 constexpr int MAX_ITERATION = MAX_PLY - 1;  // quiescence evaluates at the last ply record
 constexpr int32_t LAST_PV_MOVE_SCORE = INT32_MAX;
-constexpr uint32_t PROGRESS_INTERVAL_MASK = 0x1FFFFF;  // every 2097152 nodes
 
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
@@ -176,14 +175,8 @@ int search_root(Engine* engine) {
         if (i == lines) alpha = engine->pv_lines[0].score;
       }
       if (result == ROOT_SEARCHED) {
-        check_time(engine);
-        const uint32_t n = stats->node_count;
-        if (!search_stopped(engine) && hooks && hooks->poll_input) hooks->poll_input(engine);
-        if (search_stopped(engine)) {
-          result = ROOT_STOPPED;
-        } else if ((n & PROGRESS_INTERVAL_MASK) == 0 && hooks && hooks->report_progress) {
-          hooks->report_progress(engine);
-        }
+        periodic_check(engine);
+        if (search_stopped(engine)) result = ROOT_STOPPED;
       }
       unmake_move(pos);
       if (result != ROOT_SEARCHED) break;

@@ -1,4 +1,4 @@
-// Time management and interruption. The search interrupts itself: every 65536 nodes and
+// Time management and interruption. The search interrupts itself: every 4096 nodes and
 // after every root move it checks the clock and the input.
 #include <algorithm>
 #include <climits>
@@ -78,15 +78,19 @@ bool move_stack_has_room(const Engine* engine, int ply) {
   return state->plies[ply - 1].moves.end + MAX_MOVES <= state->move_stack + MOVE_STACK_SIZE;
 }
 
+void periodic_check(Engine* engine) {
+  check_time(engine);
+  const SearchHooks* hooks = engine->hooks;
+  if (engine->idle || !hooks) return;
+  const uint32_t nodes = engine->stats.node_count;
+  if (hooks->poll_input) hooks->poll_input(engine);
+  if (!engine->idle && (nodes & PROGRESS_INTERVAL_MASK) == 0 && hooks->report_progress) hooks->report_progress(engine);
+}
+
 bool node_interrupted(Engine* engine) {
   const uint32_t nodes = engine->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
-  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) check_time(engine);
-  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0 && engine->hooks) {
-    const SearchHooks* hooks = engine->hooks;
-    if (hooks->poll_input) hooks->poll_input(engine);
-    if (!engine->idle && (nodes & PROGRESS_INTERVAL_MASK) == 0 && hooks->report_progress) hooks->report_progress(engine);
-  }
+  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(engine);
   return engine->idle;
 }
 

@@ -24,7 +24,10 @@ void allocate_time(Engine* engine);
 void update_elapsed(Engine* engine);
 // Refreshes the elapsed time and raises the stop request when the budget is spent.
 void check_time(Engine* engine);
-// Node entry: the node limit, and every 65536 nodes the clock and the input. True when the
+// The clock, then the input, then (every 2097152 nodes) the progress report; called every
+// 4096 nodes and after every root move.
+void periodic_check(Engine* engine);
+// Node entry: the node limit, and every 4096 nodes the periodic check. True when the
 // search must stop; every caller then returns at once, storing and updating nothing.
 bool node_interrupted(Engine* engine);
 // Whether the move stack still has room for the lists of a node at this ply; a line that
