@@ -28,7 +28,7 @@ void report_current_move(Engine* engine, int number, Move move) {
 }
 
 void report_iteration(Engine* engine) {
-  const int lines = engine->multipv < 1 ? 1 : engine->multipv > MAX_PV_LINES ? MAX_PV_LINES : engine->multipv;
+  const int lines = multipv_count(engine);
   const int nodes = int(engine->stats.node_count), time = engine->limits.elapsed;
   for (int i = 0; i < lines; ++i) {
     const PVLine* line = &engine->pv_lines[i];

@@ -21,8 +21,6 @@ namespace {
 constexpr int MAX_ITERATION = MAX_PLY - 1;  // quiescence evaluates at the last ply record
 constexpr int32_t LAST_PV_MOVE_SCORE = INT32_MAX;
 
-int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
-
 void clear_pv_lines(Engine* engine) {
   for (PVLine& line : engine->pv_lines) {
     line.score = -MATE_SCORE;
@@ -117,6 +115,8 @@ bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* sco
 }
 
 }  // namespace
+
+int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
 int search_root(Engine* engine) {
   Position* pos = &engine->pos;

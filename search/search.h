@@ -20,6 +20,9 @@ struct SearchHooks {
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
 
+// The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
+int multipv_count(const Engine* engine);
+
 // Fills the late-move-reduction tables; once at start-up.
 void build_reduction_tables();
 
