@@ -103,16 +103,14 @@ void set_table(Engine* engine, int table, int megabytes) {
     resize_table(engine, table, megabytes);
     return;
   }
-  int32_t* pending[3] = {&game->pending_tt_mb, &game->pending_eval_cache_mb, &game->pending_pawn_cache_mb};
-  *pending[table] = megabytes;
+  game->pending_table_mb[table] = megabytes;
 }
 
 void apply_pending_tables(Engine* engine) {
   GameRecord* game = game_of(engine);
-  int32_t* pending[3] = {&game->pending_tt_mb, &game->pending_eval_cache_mb, &game->pending_pawn_cache_mb};
-  for (int table = 0; table < 3; ++table) {
-    if (*pending[table]) resize_table(engine, table, *pending[table]);
-    *pending[table] = 0;
+  for (int table = TABLE_TT; table <= TABLE_PAWN_CACHE; ++table) {
+    if (game->pending_table_mb[table]) resize_table(engine, table, game->pending_table_mb[table]);
+    game->pending_table_mb[table] = 0;
   }
 }
 
