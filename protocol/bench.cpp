@@ -62,7 +62,7 @@ void bench_command(Engine* engine) {
   static Position game_position;  // the position is large; only one bench runs at a time
   game_position = engine->pos;
   const SearchLimits limits = engine->limits;
-  const int32_t multipv = engine->multipv, fen_version = engine->fen_version, tt_seq = engine->tt_seq;
+  const int32_t multipv = engine->multipv, tt_seq = engine->tt_seq;
   const SearchHooks* hooks = engine->hooks;
   HashKeys run_keys;
   save_keys(&run_keys);
@@ -71,8 +71,7 @@ void bench_command(Engine* engine) {
 
   // The bench prints nothing from the search, but reads input as a search does: "stop"
   // ends it early.
-  static constexpr SearchHooks QUIET = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  SearchHooks listening = QUIET;
+  SearchHooks listening = {};
   if (hooks) listening.poll_input = hooks->poll_input;
   engine->multipv = 1;
   engine->hooks = &listening;
@@ -80,7 +79,7 @@ void bench_command(Engine* engine) {
   uint64_t nodes = 0;
   uint32_t ms = 0;  // searching only: clearing the tables is not the search's speed
   for (const char* fen : BENCH_POSITIONS) {
-    int32_t dialect = fen_version;
+    int32_t dialect = engine->fen_version;  // a copy: the bench's FENs must not switch the option
     if (!read_fen(&engine->pos, fen, &dialect)) continue;
     clear_tables(engine);
     clear_search(engine);
@@ -101,7 +100,6 @@ void bench_command(Engine* engine) {
   clear_search(engine);
   engine->limits = limits;
   engine->multipv = multipv;
-  engine->fen_version = fen_version;
   engine->tt_seq = tt_seq;
   engine->hooks = hooks;
   engine->idle = 1;
