@@ -78,7 +78,7 @@ void set_search_moves(Engine* engine, WordReader* words) {
 // Resizes a table; with debug output on, says so when less memory than asked was had.
 int set_table_size(Engine* engine, int table, int megabytes) {
   static constexpr const char* NAMES[3] = {"Transposition table", "Evaluation cache", "Pawn cache"};
-  const int wanted = megabytes < 1 ? 1 : megabytes > MAX_TABLE_MB ? MAX_TABLE_MB : megabytes;
+  const int wanted = table_size_wanted(megabytes);
   const int got = resize_table(engine, table, megabytes);
   if (got != wanted) {
     char text[128];

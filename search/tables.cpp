@@ -5,11 +5,12 @@
 #include "eval/eval.h"
 #include "search/tt.h"
 
+int table_size_wanted(int megabytes) { return megabytes < 1 ? 1 : megabytes > MAX_TABLE_MB ? MAX_TABLE_MB : megabytes; }
+
 int resize_table(Engine* engine, int table, int megabytes) {
   using Allocate = int (*)(Engine*, int);
   static constexpr Allocate ALLOCATE[3] = {tt_allocate, eval_cache_allocate, pawn_cache_allocate};
-  const int wanted = megabytes < 1 ? 1 : megabytes > MAX_TABLE_MB ? MAX_TABLE_MB : megabytes;
-  for (int size = wanted; size >= 1; size /= 2)
+  for (int size = table_size_wanted(megabytes); size >= 1; size /= 2)
     if (ALLOCATE[table](engine, size)) return size;
   return 0;
 }

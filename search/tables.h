@@ -5,6 +5,8 @@ struct Engine;
 
 enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2 };
 
+// The size a request gives: megabytes brought into 1..MAX_TABLE_MB.
+int table_size_wanted(int megabytes);
 // Sets a table to a size clamped to 1..MAX_TABLE_MB. When that much memory cannot be had,
 // takes the largest size it can get, halving down to 1 MB. Returns the megabytes allocated,
 // 0 when none could be.
