@@ -15,11 +15,7 @@
 
 namespace {
 
-void print_move_text(const Engine* engine, Move m) {
-  char text[8];
-  format_move(text, m, &engine->pos, engine->fen_version);
-  std::fputs(text, stdout);
-}
+void print_move_text(const Engine* engine, Move m) { print_move(stdout, m, &engine->pos, engine->fen_version); }
 
 void report_current_move(Engine* engine, int number, Move move) {
   std::printf("info currmovenumber %d currmove ", number);
