@@ -10,6 +10,12 @@ struct Engine;
 constexpr int MATE_SCORE = 30000;
 constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
 
+// As the reports count them: a score from MATE_BOUND on announces a mate.
+constexpr bool is_mate_score(int score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }
+constexpr int plies_to_mate(int score) { return MATE_SCORE - (score > 0 ? score : -score); }
+// Moves to the mate, negative when the side to move is mated.
+constexpr int mate_in_moves(int score) { return score > 0 ? (MATE_SCORE + 1 - score) / 2 : -((score + MATE_SCORE) / 2); }
+
 // alignas keeps the entry 16 bytes on 32-bit x86 too, where a uint64_t member is 4-aligned.
 struct alignas(8) EvalCacheEntry {
   uint64_t key;  // 0 in an empty slot

@@ -29,11 +29,9 @@ void report_iteration(Engine* engine) {
   for (int i = 0; i < lines; ++i) {
     const PVLine* line = &engine->pv_lines[i];
     const int s = line->score;
-    int limit = MAX_PLY;
-    if (s >= MATE_BOUND || s <= -MATE_BOUND) {
-      const int moves = s > 0 ? (MATE_SCORE + 1 - s) / 2 : -((s + MATE_SCORE) / 2);
-      std::printf("info score mate %d depth %d nodes %d time %d ", moves, line->depth, nodes, time);
-      limit = MATE_SCORE - (s > 0 ? s : -s);  // plies to mate
+    const int limit = is_mate_score(s) ? plies_to_mate(s) : MAX_PLY;
+    if (is_mate_score(s)) {
+      std::printf("info score mate %d depth %d nodes %d time %d ", mate_in_moves(s), line->depth, nodes, time);
     } else {
       std::printf("info score cp %d depth %d nodes %d time %d ", s, line->depth, nodes, time);
     }

@@ -37,7 +37,7 @@ void xboard_report_iteration(Engine* engine) {
   const PVLine* line = &engine->pv_lines[0];
   if (!game->nopost) {
     const int s = line->score;
-    const int limit = s >= MATE_BOUND || s <= -MATE_BOUND ? MATE_SCORE - (s > 0 ? s : -s) : MAX_PLY;
+    const int limit = is_mate_score(s) ? plies_to_mate(s) : MAX_PLY;
     std::printf("%3d %6d %10d %10d ", line->depth, s, engine->limits.elapsed / 10, int(engine->stats.node_count));
     for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
       print_move(stdout, line->moves[k], &game->position, engine->fen_version);

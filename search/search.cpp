@@ -70,7 +70,7 @@ void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
 
 // A mate for the engine in at most the "mate" limit's number of moves.
 bool mate_limit_reached(const Engine* engine, int score) {
-  return score >= MATE_BOUND && (MATE_SCORE + 1 - score) / 2 <= engine->limits.mate;
+  return score >= MATE_BOUND && mate_in_moves(score) <= engine->limits.mate;
 }
 
 void report_iteration(Engine* engine) {
