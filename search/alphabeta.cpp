@@ -1,6 +1,7 @@
 // The principal-variation search below the root: search_pv keeps an open window and the
 // line, search_zw tests one bound with a zero window and does the pruning.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "board/draw.h"
@@ -35,6 +36,7 @@ MoveList* enter_node(Engine* engine, int ply) {
 // Every legal move: evasions in check, else captures then quiet moves.
 void generate_moves(PlyState* node) {
   MoveList* list = &node->moves;
+  assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
   const Position* pos = list->position;
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
   if (pos->in_check) {
@@ -111,6 +113,8 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     ++stats->iid_calls;
     search_pv(alpha, beta, ply, depth - 2, engine);
     if (search_stopped(engine)) return 0;
+    // The shallower search filled this ply's list: start the node's own list afresh.
+    list = enter_node(engine, ply);
     list->hash_move = tt_probe_move(engine);
   }
 
