@@ -1,4 +1,5 @@
-// Input lines for both front ends.
+// Input lines for both front ends; a line read during a search goes to the dispatcher that
+// the front end gave the search in its hooks.
 #include "protocol/input.h"
 
 #include <cstdlib>
@@ -6,8 +7,7 @@
 #include "engine/engine.h"
 #include "platform/line_reader.h"
 #include "protocol/report.h"
-#include "protocol/uci.h"
-#include "protocol/xboard.h"
+#include "search/search.h"
 #include "search/tables.h"
 
 namespace {
@@ -30,8 +30,7 @@ void read_command_line(Engine* engine) {
 
 void poll_input(Engine* engine) {
   if (!input_available() || !read_line(engine)) return;
-  if (engine->protocol == PROTOCOL_UCI) uci_handle_line(engine);
-  if (engine->protocol == PROTOCOL_XBOARD) xboard_dispatch(engine);
+  if (engine->hooks && engine->hooks->dispatch) engine->hooks->dispatch(engine);
 }
 
 void quit_engine(Engine* engine) {

@@ -90,7 +90,7 @@ void poll_game_input(Engine* engine) {
 }
 
 constexpr SearchHooks XBOARD_HOOKS = {nullptr, xboard_report_iteration, nullptr, xboard_report_move, xboard_report_stats,
-                                      poll_game_input};
+                                      poll_game_input, xboard_dispatch};
 
 void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);

@@ -14,6 +14,7 @@ struct SearchHooks {
   void (*report_best_move)(Engine* engine, Move best, Move ponder);     // the search's answer
   void (*report_stats)(Engine* engine);                               // with debug output on
   void (*poll_input)(Engine* engine);                                 // reads a waiting line
+  int (*dispatch)(Engine* engine);  // runs the line in the line buffer, as the idle loop does
 };
 
 // Searches the engine's position within its limits and reports the best move.
