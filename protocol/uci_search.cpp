@@ -85,7 +85,6 @@ const SearchHooks* uci_search_hooks() { return &UCI_HOOKS; }
 
 void uci_wait_for_stop(Engine* engine) {
   while (!engine->idle && (engine->limits.infinite || engine->pondering)) {
-    read_command_line(engine);
-    uci_handle_line(engine);
+    if (read_command_line(engine)) uci_handle_line(engine);
   }
 }

@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/input.h"
@@ -432,6 +433,8 @@ void xboard_loop() {
       std::printf("pong %d\n", game.ping_id);
       game.ping_id = 0;
     }
+    // After the end of input only a search for a move of its own is still run.
+    if (input_ended() && game.mode != MODE_THINK) quit_engine(&engine);
     // Waiting, or a ponder search or analysis that has already ended by itself.
     if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&engine)) {
       read_command_line(&engine);

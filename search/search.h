@@ -27,5 +27,9 @@ int multipv_count(const Engine* engine);
 // Fills the late-move-reduction tables; once at start-up.
 void build_reduction_tables();
 
+// True when the search ends by itself: a clock, a depth or a node limit, and neither
+// pondering nor infinite.
+bool search_has_limit(const Engine* engine);
+
 // "ponderhit": the search becomes a timed one, its budget counted from now.
 void ponder_hit(Engine* engine);

@@ -94,6 +94,12 @@ bool node_interrupted(Engine* engine) {
   return engine->idle;
 }
 
+bool search_has_limit(const Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  if (engine->pondering || l->infinite) return false;
+  return l->budget != NO_TIME_LIMIT || l->depth > 0 || l->nodes > 0;
+}
+
 void ponder_hit(Engine* engine) {
   SearchLimits* l = &engine->limits;
   engine->pondering = 0;
