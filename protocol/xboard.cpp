@@ -298,7 +298,14 @@ int xboard_dispatch(Engine* engine) {
     case CMD_QUIT:
       quit_engine(engine);
     case CMD_PING:
-      if ((argument = next_word(&words))) game->ping_id = parse_int(argument);
+      if (!(argument = next_word(&words))) return 1;
+      game->ping_id = parse_int(argument);
+      // Pondering and analysis go on until a command ends them: their ping is answered now.
+      // The engine's own thinking answers after its move.
+      if (game->searching && game->ping_id && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) {
+        std::printf("pong %d\n", game->ping_id);
+        game->ping_id = 0;
+      }
       return 1;
     case CMD_RESULT:
     case CMD_EXIT:

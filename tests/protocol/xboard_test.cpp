@@ -299,6 +299,32 @@ TEST(XboardSearch, PingWhileThinkingIsAnsweredAfterTheMove) {
   EXPECT_EQ(s.finish(), 0);
 }
 
+// Pondering and analysis end only on a command: a ping during them is answered at once and
+// the search goes on (a deeper thinking line follows the pong).
+TEST(XboardSearch, PingWhilePonderingOrAnalysingIsAnsweredAtOnce) {
+  for (const bool analyse : {false, true}) {
+    XboardSession s(20);
+    s.send("new");
+    if (analyse) {
+      s.send("analyze");
+    } else {
+      s.send("level 0 0:10 0.1");
+      s.send("hard");
+      s.send("go");
+      s.wait_for("move .*");
+      s.wait_for("Hint: .*");
+    }
+    const std::vector<std::string> before = s.wait_for(THINKING_LINE);
+    ASSERT_FALSE(before.empty());
+    s.send("ping 8");
+    s.wait_for("pong 8");
+    const std::vector<std::string> after = s.wait_for(THINKING_LINE);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(thinking_depth(after.back()), thinking_depth(before.back())) << after.back();
+    EXPECT_EQ(s.finish(), 0);
+  }
+}
+
 TEST(XboardSearch, GooIsGoAndPostPrintsThinkingLines) {
   XboardSession s;
   s.send("new");
