@@ -44,8 +44,14 @@ constexpr Feature FEATURES[] = {
     {"playother", "1", false},
 };
 
-constexpr const char* OPTIONS[] = {"Transposition_Table_MB -spin 128 1 8192", "Eval_Cache_MB -spin 3 1 8192",
-                                   "Pawn_Info_Cache_MB -spin 1 1 8192", "Debug -check false"};
+struct SpinOption {
+  const char* name;
+  int default_mb;
+};
+
+constexpr SpinOption TABLE_OPTIONS[] = {
+    {"Transposition_Table_MB", DEFAULT_TT_MB}, {"Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB},
+    {"Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB}};
 
 enum Command : int {
   CMD_PROTOVER, CMD_GO, CMD_USERMOVE, CMD_QUESTION, CMD_QUIT, CMD_PING, CMD_DRAW, CMD_RESULT, CMD_OPTION,
@@ -266,7 +272,10 @@ bool prepare_search(Engine* engine) {
 void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
-  for (const char* option : OPTIONS) std::printf("feature option=\"%s\"\n", option);
+  for (const SpinOption& o : TABLE_OPTIONS)
+    std::printf("feature option=\"%s -spin %d 1 %d\"\n", o.name, o.default_mb, MAX_TABLE_MB);
+  // A check option's value is 0 or 1 in this protocol; xboard drops "false".
+  std::printf("feature option=\"Debug -check 0\"\n");
   std::printf("feature done=1\n");
 }
 

@@ -37,7 +37,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Transposition_Table_MB -spin 128 1 8192\"",
     "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
-    "feature option=\"Debug -check false\"",
+    "feature option=\"Debug -check 0\"",
     "feature done=1",
 };
 
