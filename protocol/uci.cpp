@@ -40,10 +40,10 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
   return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
 }
 
-// "fen": the next six words joined, each followed by one blank.
+// "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  return join_fen_words(words, text) && read_fen(&engine->pos, text, &engine->fen_version);
+  return join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version);
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.

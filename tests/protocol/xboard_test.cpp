@@ -202,9 +202,11 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
       {{"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "force", "usermove e1g1", "usermove e8a8"}, "",
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
-      // A refused setboard leaves the game as it was: a bad FEN, five words, a text too long.
+      // A refused setboard leaves the game as it was: a bad FEN, three words, a text too long.
       {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "", START_FEN},
-      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w -"}, "", START_FEN},
+      // EPD style, without the counters: 0 and 1.
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", "8/8/8/8/8/8/8/K6k w - - 0 1"},
       {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "", START_FEN},
       {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(80, '0') + "5 1"}, "", "8/8/8/8/8/8/8/K6k w - - 5 1"},
       // The diagram is the game position, not the one of the last search.
