@@ -50,10 +50,12 @@ constexpr int MAX_FEN_TEXT = 111;
 
 // Joins the next four to six words (the last two, the counters, may be left out) into text
 // (MAX_FEN_TEXT + 1 bytes), each followed by one blank, stopping before a word that begins
-// with `stop` (when given); false when fewer than four come or they do not fit.
+// with `stop` (when given); false when fewer than four come or they do not fit. The words
+// that fitted stay in text either way.
 inline bool join_fen_words(WordReader* words, char* text, const char* stop = nullptr) {
   size_t length = 0;
   int count = 0;
+  text[0] = '\0';
   for (; count < 6; ++count) {
     WordReader ahead = *words;
     const char* word = next_word(&ahead);
@@ -64,7 +66,7 @@ inline bool join_fen_words(WordReader* words, char* text, const char* stop = nul
     std::memcpy(text + length, word, n);
     length += n;
     text[length++] = ' ';
+    text[length] = '\0';
   }
-  text[length] = '\0';
   return count >= 4;
 }

@@ -40,10 +40,17 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
   return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
 }
 
+// UCI has no error reply; interfaces show or log these lines.
+void refused(const char* what, const char* text) { std::printf("info string %s: %s\n", what, text); }
+
 // "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  return join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version);
+  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return 1;
+  const size_t n = std::strlen(text);
+  if (n > 0) text[n - 1] = '\0';  // the blank after the last word
+  refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
+  return 0;
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
@@ -51,7 +58,10 @@ void make_move_words(Engine* engine, WordReader* words) {
   while (const char* word = next_word(words)) {
     history_make_room(&engine->pos);
     const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
-    if (m == NO_MOVE) return;
+    if (m == NO_MOVE) {
+      refused("Illegal move, it and the moves after it were not made", word);
+      return;
+    }
     make_move(&engine->pos, m);
   }
 }
@@ -92,9 +102,7 @@ enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
 // "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
 // unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option(Engine* engine, WordReader* words) {
-  const char* name = next_word(words);
-  if (!name) return OPTION_FAILED;
+int set_option_value(Engine* engine, const char* name, WordReader* words) {
   WordReader ahead = *words;
   const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
   auto take_value = [&] {
@@ -141,6 +149,20 @@ int set_option(Engine* engine, WordReader* words) {
     engine->info_depth = parse_int(value);
     return OPTION_DONE;
   }
+  return OPTION_FAILED;
+}
+
+// A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
+int set_option(Engine* engine, WordReader* words) {
+  const char* name = next_word(words);
+  if (!name) return OPTION_FAILED;
+  WordReader value_words = *words;
+  if (set_option_value(engine, name, words)) return OPTION_DONE;
+  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
+  const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
+  char text[160];
+  std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
+  refused("Refused option", text);
   return OPTION_FAILED;
 }
 

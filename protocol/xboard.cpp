@@ -154,14 +154,17 @@ void set_level(Engine* engine, WordReader* words) {
   engine->limits.movetime = 0;
 }
 
-// "setboard": six words joined, each followed by one blank. A refused text leaves the game.
+// "setboard": four to six words joined, each followed by one blank. A refused text leaves
+// the game as it was, and the interface is told so.
 void set_board(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  if (!join_fen_words(words, text)) return;
   GameRecord* game = game_of(engine);
   // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
   int32_t dialect = engine->fen_version;
-  if (!read_fen(&game->position, text, &dialect)) return;
+  if (!join_fen_words(words, text) || !read_fen(&game->position, text, &dialect)) {
+    std::printf("tellusererror Illegal position\n");
+    return;
+  }
   if (!game->chess960) engine->fen_version = dialect;
   game->ponder_move = 0;
   game->game_changed = 1;

@@ -116,13 +116,15 @@ TEST(ProtocolPosition, RejectedFenKeepsThePreviousPosition) {
   for (const char* fen : rejected) {
     SCOPED_TRACE(fen);
     const std::string command = std::string("position fen ") + fen + " moves b8c6";
+    const std::string said = std::string("info string Illegal position, kept the previous one: ") +
+                             (*fen ? fen : "(none)") + "\n";
     EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5 g1f3", command, "printposition", "legalmoves"}),
-              before);
+              said + before);
   }
   // One word far longer than a FEN can be.
   EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5 g1f3", "position fen " + long_word + " w - - 0 1",
                          "printposition", "legalmoves"}),
-            before);
+            "info string Illegal position, kept the previous one: (none)\n" + before);
 }
 
 // The six FEN words, each with a blank after it, may take up to 111 characters.

@@ -143,7 +143,7 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"sd", ""},
       {"nps", ""},
       {"memory", ""},
-      {"setboard", ""},
+      {"setboard", "tellusererror Illegal position\n"},
       {"variant", ""},
       {"usermove", ""},
       {"draw", ""},
@@ -203,11 +203,12 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
       {{"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "force", "usermove e1g1", "usermove e8a8"}, "",
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
       // A refused setboard leaves the game as it was: a bad FEN, three words, a text too long.
-      {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "", START_FEN},
-      {{"new", "setboard 8/8/8/8/8/8/8/K6k w -"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "tellusererror Illegal position\n", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w -"}, "tellusererror Illegal position\n", START_FEN},
       // EPD style, without the counters: 0 and 1.
       {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", "8/8/8/8/8/8/8/K6k w - - 0 1"},
-      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "tellusererror Illegal position\n",
+       START_FEN},
       {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(80, '0') + "5 1"}, "", "8/8/8/8/8/8/8/K6k w - - 5 1"},
       // The diagram is the game position, not the one of the last search.
       {{"setboard 8/8/8/8/8/8/8/K6k b - - 0 1", "new"}, "", START_FEN},
