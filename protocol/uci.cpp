@@ -129,10 +129,11 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
   }
   if (begins_with(name, "FEN_Version")) {
     if (!take_value()) return OPTION_FAILED;
-    engine->fen_version = begins_with(value, "Standard") ? FEN_STANDARD
-                        : begins_with(value, "X-FEN")    ? FEN_XFEN
-                        : begins_with(value, "Chess960") ? FEN_CHESS960
-                                                         : FEN_ARENA;
+    engine->fen_version_option = begins_with(value, "Standard") ? FEN_STANDARD
+                               : begins_with(value, "X-FEN")    ? FEN_XFEN
+                               : begins_with(value, "Chess960") ? FEN_CHESS960
+                                                                : FEN_ARENA;
+    engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
@@ -140,8 +141,9 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
     // An interface in Chess960 mode reads castling only as king takes rook, and in standard
     // mode only as the king's two-square step. The value is looked at but not consumed,
     // like the other options that take none.
-    if (value && begins_with(value, "true")) engine->fen_version = FEN_CHESS960;
-    if (value && begins_with(value, "false")) engine->fen_version = FEN_STANDARD;
+    if (value && begins_with(value, "true")) engine->fen_version_option = FEN_CHESS960;
+    if (value && begins_with(value, "false")) engine->fen_version_option = FEN_STANDARD;
+    if (value) engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "Info_Depth")) {
@@ -228,6 +230,8 @@ int uci_handle_line(Engine* engine) {
       if (searching) return 0;
       clear_tables(engine);
       clear_search(engine);
+      // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
+      engine->fen_version = engine->fen_version_option;
       return 1;
     }
     if (begins_with(w, "position")) {

@@ -547,6 +547,31 @@ TEST(UciSearch, CastlingTextInSearchOutput) {
   uci.end();
 }
 
+// A Shredder-FEN switches castling to king takes rook for its game; "ucinewgame" brings back
+// what the options chose, so a standard game after it castles e1g1 again.
+TEST(UciSearch, NewGameRestoresTheCastlingTextTheOptionsChose) {
+  Uci uci;
+  const std::string shredder = "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1";
+  const std::string standard = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  struct Case {
+    const char* option;
+    const char* shown;  // after the Shredder-FEN game and "ucinewgame"
+  } cases[] = {
+      {"setoption name FEN_Version value Standard", "e1g1"},
+      {"setoption name UCI_Chess960 value false", "e1g1"},
+      {"setoption name UCI_Chess960 value true", "e1h1"},
+      {"setoption name FEN_Version value Arena", "O-O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::vector<std::string> out = uci.search({c.option, shredder, "go depth 1 searchmoves e1g1"});
+    EXPECT_EQ(best_move(out).move, "e1h1");
+    out = uci.search({"ucinewgame", standard, "go depth 1 searchmoves e1g1"});
+    EXPECT_EQ(best_move(out).move, c.shown);
+  }
+  uci.end();
+}
+
 // Input piped in and then closed, as scripts drive engines: a running search ends by its own
 // limits, or after its first iteration when it has none; its answer is printed, then the
 // engine ends with status 0. So do perft and bench, with their full count.
