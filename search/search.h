@@ -1,6 +1,8 @@
 // The search: its entry point, the hooks through which it reports, and start-up tables.
 #pragma once
 
+#include <cstdint>
+
 #include "board/types.h"
 
 struct Engine;
@@ -31,5 +33,8 @@ void build_reduction_tables();
 // pondering nor infinite.
 bool search_has_limit(const Engine* engine);
 
-// "ponderhit": the search becomes a timed one, its budget counted from now.
+// "ponderhit": the search becomes a timed one, its budget counted from now. Its start stays
+// where pondering began, so the reported time and nodes both count from there.
 void ponder_hit(Engine* engine);
+// The same with the budget counted from the given tick (when the expected move came).
+void ponder_hit_at(Engine* engine, uint32_t tick);
