@@ -23,6 +23,12 @@ struct SearchHooks {
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
 
+// Extends a principal variation (MAX_PLY entries, 0 after the last move) past its end with
+// the moves the transposition table holds, each checked legal, stopping at a draw by
+// repetition or the fifty-move rule, a missing entry or MAX_PLY moves. The first `made`
+// moves of the line have been made on the engine's position; it is left exactly as it was.
+void extend_pv_line(Engine* engine, Move* line, int made);
+
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
 
