@@ -77,6 +77,13 @@ GameRecord* game_of(Engine* engine) { return engine->game_area; }
 
 bool has_position(const GameRecord* game) { return game->position.occupied != 0; }
 
+// A legal move of the game position, in any text the move reader accepts.
+bool is_game_move(GameRecord* game, const char* word) {
+  if (!has_position(game)) return false;
+  const Move m = parse_move(word, &game->position);
+  return m != NO_MOVE && is_legal_move(&game->position, m, game->move_buffer);
+}
+
 int not_legal_now(const char* word) {
   std::printf("Error (command not legal now): %s\n", word);
   return 0;
@@ -285,7 +292,7 @@ void send_features() {
 int xboard_dispatch(Engine* engine) {
   GameRecord* game = game_of(engine);
   WordReader words = read_words(engine->line_buffer);
-  const char* word = next_word(&words);
+  char* word = next_word(&words);
   if (!word) return 1;  // an empty line
   const char* argument = nullptr;
   switch (find_command(word)) {
@@ -425,6 +432,11 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     default:
       if (console_command(engine, word, &words)) return 1;
+      // A person at a console may type a move without "usermove".
+      if (!gui_mode && is_game_move(game, word)) {
+        WordReader move = read_words(word);
+        return xboard_usermove(engine, &move);
+      }
       return unknown_command(word);
   }
 }

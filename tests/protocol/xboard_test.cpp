@@ -225,6 +225,34 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
   }
 }
 
+// At a console ("cxboard") a bare legal move is taken as "usermove"; under an interface
+// ("xboard") it stays an unknown command, and so does a word that is no legal move.
+TEST(XboardCommands, ConsoleTakesABareMoveAsUsermove) {
+  struct Case {
+    const char* first;
+    std::vector<std::string> lines;
+    std::string output, fen;
+  } cases[] = {
+      {"cxboard", {"new", "force", "e2e4", "e7e5", "g1f3"}, "", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+      {"cxboard", {"new", "force", "e2e5"}, "Error (unknown command): e2e5\n", START_FEN},
+      {"cxboard", {"force", "e2e4"}, "Error (unknown command): e2e4\n", ""},  // no game position yet
+      {"xboard", {"new", "force", "e2e4"}, "Error (unknown command): e2e4\n", START_FEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + c.lines.back());
+    std::vector<std::string> all = {c.first, "protover 2"};
+    all.insert(all.end(), c.lines.begin(), c.lines.end());
+    all.push_back("printposition");
+    const EngineRun run = run_engine(join_lines(all));
+    expect_clean_exit(run);
+    const std::string out = run.out.substr(std::min(run.out.size(), feature_text().size()));
+    EXPECT_EQ(out.substr(0, out.find("\n#   FEN")), c.output);
+    if (!c.fen.empty()) {
+      EXPECT_EQ(shown_fen(out), c.fen);
+    }
+  }
+}
+
 // Claims come after the opponent's move, and the engine then does not move.
 TEST(XboardDraws, ClaimsAfterTheOpponentsMove) {
   const Reply claims[] = {
