@@ -16,63 +16,55 @@
 
 namespace {
 
-class PvLine : public ::testing::Test {
- protected:
-  static Engine e;
+Engine e;  // large, as in the front ends
 
-  void SetUp() override {
-    engine_reset(&e);
-    ASSERT_EQ(tt_allocate(&e, 1), 1);
+// Stores each move of the sequence (from the start position) as the stored move of the
+// position it is played in, until a "-" (no entry); "x/y" stores x and plays y.
+void store_line(const std::vector<std::string>& moves) {
+  static ScoredMove buffer[MAX_MOVES];
+  set_start_position(&e.pos);
+  for (const std::string& text : moves) {
+    if (text == "-") break;
+    const size_t slash = text.find('/');
+    tt_store(&e, 0, 5, TT_EXACT, 0, parse_move(text.substr(0, slash).c_str(), &e.pos));
+    const Move m = parse_move(text.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), &e.pos);
+    if (!is_legal_move(&e.pos, m, buffer)) break;
+    make_move(&e.pos, m);
   }
-  void TearDown() override { tt_free(&e); }
+  set_start_position(&e.pos);
+}
 
-  // Stores each move of the sequence (from the start position) as the stored move of the
-  // position it is played in, until a "-" (no entry); "x/y" stores x and plays y.
-  static void store_line(const std::vector<std::string>& moves) {
-    static ScoredMove buffer[MAX_MOVES];
-    set_start_position(&e.pos);
-    for (const std::string& text : moves) {
-      if (text == "-") break;
-      const size_t slash = text.find('/');
-      tt_store(&e, 0, 5, TT_EXACT, 0, parse_move(text.substr(0, slash).c_str(), &e.pos));
-      const Move m = parse_move(text.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), &e.pos);
-      if (!is_legal_move(&e.pos, m, buffer)) break;
-      make_move(&e.pos, m);
-    }
-    set_start_position(&e.pos);
+// The line {first, second} with `first` made, extended; as texts from the start position.
+std::vector<std::string> extended(const char* first, const char* second) {
+  Move line[MAX_PLY] = {};
+  line[0] = parse_move(first, &e.pos);
+  make_move(&e.pos, line[0]);
+  line[1] = second ? parse_move(second, &e.pos) : 0;
+  char before[FEN_TEXT_SIZE], after[FEN_TEXT_SIZE];
+  write_fen(&e.pos, before);
+  const uint64_t key = e.pos.hash_key;
+  const int ply = e.pos.ply;
+  extend_pv_line(&e, line, 1);
+  write_fen(&e.pos, after);
+  EXPECT_EQ(std::string(after), before);
+  EXPECT_EQ(e.pos.hash_key, key);
+  EXPECT_EQ(e.pos.ply, ply);
+  EXPECT_EQ(position_is_ok(&e.pos), 1);
+
+  std::vector<std::string> texts;
+  set_start_position(&e.pos);
+  for (int k = 0; k < MAX_PLY && line[k]; ++k) {
+    char text[8];
+    format_move(text, line[k], &e.pos, FEN_STANDARD);
+    texts.push_back(text);
+    make_move(&e.pos, line[k]);
   }
+  return texts;
+}
 
-  // The line {first, second} with `first` made, extended; as texts from the start position.
-  static std::vector<std::string> extended(const char* first, const char* second) {
-    Move line[MAX_PLY] = {};
-    line[0] = parse_move(first, &e.pos);
-    make_move(&e.pos, line[0]);
-    line[1] = second ? parse_move(second, &e.pos) : 0;
-    char before[FEN_TEXT_SIZE], after[FEN_TEXT_SIZE];
-    write_fen(&e.pos, before);
-    const uint64_t key = e.pos.hash_key;
-    const int ply = e.pos.ply;
-    extend_pv_line(&e, line, 1);
-    write_fen(&e.pos, after);
-    EXPECT_EQ(std::string(after), before);
-    EXPECT_EQ(e.pos.hash_key, key);
-    EXPECT_EQ(e.pos.ply, ply);
-    EXPECT_EQ(position_is_ok(&e.pos), 1);
-
-    std::vector<std::string> texts;
-    set_start_position(&e.pos);
-    for (int k = 0; k < MAX_PLY && line[k]; ++k) {
-      char text[8];
-      format_move(text, line[k], &e.pos, FEN_STANDARD);
-      texts.push_back(text);
-      make_move(&e.pos, line[k]);
-    }
-    return texts;
-  }
-};
-Engine PvLine::e;
-
-TEST_F(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
+TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
+  engine_reset(&e);
+  ASSERT_EQ(tt_allocate(&e, 1), 1);
   struct Case {
     std::vector<std::string> stored;
     const char* second;  // the searched line's second move, or null
@@ -95,6 +87,7 @@ TEST_F(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
     store_line(c.stored);
     EXPECT_EQ(extended("g1f3", c.second), c.line) << c.stored.size();
   }
+  tt_free(&e);
 }
 
 }  // namespace
