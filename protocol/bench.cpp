@@ -72,7 +72,10 @@ void bench_command(Engine* engine) {
   // The bench prints nothing from the search, but reads input as a search does: "stop"
   // ends it early.
   SearchHooks listening = {};
-  if (hooks) listening.poll_input = hooks->poll_input;
+  if (hooks) {
+    listening.poll_input = hooks->poll_input;
+    listening.dispatch = hooks->dispatch;
+  }
   engine->multipv = 1;
   engine->hooks = &listening;
   bool stopped = false;

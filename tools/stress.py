@@ -156,8 +156,12 @@ def cpu_ticks(pid):
 # Checks. Each returns a short summary or raises Failure.
 
 def check_end_of_input_mid_search():
-    for protocol, commands in (("uci", "position startpos\ngo infinite"), ("uci", "go depth 40"),
-                               ("xboard", "new\nanalyze"), ("xboard", "new\nsd 40\ngo")):
+    # The search ends by its limits (after its first iteration when it has none), its answer
+    # is printed, then the engine ends with status 0.
+    cases = (("uci", "position startpos\ngo infinite", r"^bestmove "), ("uci", "go depth 10", r"^bestmove "),
+             ("uci", "go ponder", r"^bestmove "), ("xboard", "new\nanalyze", None),
+             ("xboard", "new\nsd 10\ngo", r"^move "), ("xboard", "new\nhard\ngo", r"^move "))
+    for protocol, commands, answer in cases:
         e = Engine(engine_command, protocol)
         try:
             e.send(commands)
@@ -168,9 +172,16 @@ def check_end_of_input_mid_search():
                 raise Failure("%s: still running %.0f s after its input ended" % (protocol, args.timeout))
             if status != 0:
                 raise Failure("%s: exit status %s at end of input" % (protocol, status))
+            if answer:
+                e.reader.join(args.timeout)
+                lines = []
+                while not e.lines.empty():
+                    lines.append(e.lines.get())
+                if not any(line and re.search(answer, line) for line in lines):
+                    raise Failure("%s: no %r after %r and the end of input" % (protocol, answer, commands))
         finally:
             e.close()
-    return "4 sessions ended with status 0"
+    return "%d sessions answered and ended with status 0" % len(cases)
 
 
 def check_quit_mid_search():
