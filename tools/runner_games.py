@@ -123,16 +123,16 @@ def long_plan():
 
 
 def sample(cells, games):
-    """About games games of the plan, two per cell, taking cells that differ most first:
-    one of each group before a second of any."""
+    """About games games of the plan, two per cell: one cell of each group before a second of
+    any."""
     by_group = collections.OrderedDict()
     for c in cells:
         by_group.setdefault(c.group(), []).append(c)
     picked, total = [], 0
     while total < games and any(by_group.values()):
-        for group in by_group.values():
+        for index, group in enumerate(by_group.values()):
             if group and total < games:
-                c = group.pop(0)
+                c = group.pop(index % len(group))  # groups start at different time controls and opponents
                 c.games = 2
                 picked.append(c)
                 total += 2
