@@ -116,8 +116,11 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     command = sys.argv[1:]
-    uci(command)
-    xboard(command)
+    try:
+        uci(command)
+        xboard(command)
+    except EngineError as e:  # it ended while being written to
+        fail(str(e))
     print("pipe checks passed")
     return 0
 

@@ -32,7 +32,10 @@ class Engine(EngineProcess):
     """An engine process, past the protocol's greeting when one is named."""
 
     def __init__(self, command, protocol=None):
-        super().__init__(command, "engine")
+        try:
+            super().__init__(command, "engine")
+        except EngineError as e:
+            raise Failure(str(e)) from None
         if protocol == "uci":
             self.send("uci")
             self.expect(r"^uciok")
