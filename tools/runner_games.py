@@ -185,6 +185,8 @@ def run_cell(cell, args, concurrency, seed):
     """Plays the cell's games; the runner is stopped (with its engines) at the time limit."""
     base = os.path.join(args.out, cell.label)
     cell.pgn, cell.log = base + ".pgn", base + ".out"
+    if os.path.exists(cell.pgn):  # both runners append
+        os.remove(cell.pgn)
     book = opening_file(cell.variant, args.out)
     cmd = command(cell, args, cell.pgn, book, concurrency, seed)
     cell.limit = math.ceil(cell.games / concurrency) * seconds_per_game(cell.tc) * 1.5 + 30
@@ -266,15 +268,17 @@ def ending(tags, movetext):
     return None, None, reason
 
 
-def blamed_on_mavo(cell, kind):
-    """A drawn game ended by a fault names no side: blame Mavo unless the runner's output
-    names only the opponent."""
+def blamed_on_mavo(cell):
+    """A drawn game ended by a fault names no side: it counts against Mavo unless the runner's
+    warnings name only the opponent ("Engine NAME(n): no response to ping", "Engine NAME
+    stalls", ...)."""
+    named = set()
     with open(cell.log, errors="replace") as f:
-        text = f.read()
-    words = r"(no response|stall|disconnect|terminat|crash|time)"
-    mavo = re.search(r"(?im)^.*\bmavo\b.*" + words, text)
-    other = re.search(r"(?im)^.*\b" + re.escape(cell.opponent) + r"\b.*" + words, text)
-    return bool(mavo) or not other
+        for line in f:
+            m = re.search(r"(?i)engine (\w+)\S*:? .*(no response|stall|disconnect|loses on time|crash|terminat)", line)
+            if m and not line.startswith("Finished game"):
+                named.add(m[1])
+    return "mavo" in named or cell.opponent not in named
 
 
 def tally(cells):
@@ -297,7 +301,7 @@ def tally(cells):
                 row["other"] += 1
                 bad.append((cell, tags, f"no result ({result})"))
             kind, side, reason = ending(tags, movetext)
-            if kind and (side == mavo or (side is None and blamed_on_mavo(cell, kind))):
+            if kind and (side == mavo or (side is None and blamed_on_mavo(cell))):
                 row[kind] += 1
                 bad.append((cell, tags, reason))
             elif kind:
