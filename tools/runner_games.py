@@ -90,18 +90,18 @@ class Cell:
 
 
 def ci_plan():
-    """Every protocol, ponder and variant combination once, two games each."""
-    c = [Cell("cutechess", "uci", False, "standard", "2+0.05", "sf1500", 2),
-         Cell("cutechess", "uci", True, "standard", "40/2", "phalanx", 2),
-         Cell("cutechess", "uci", False, "chess960", "40/2", "sf1500", 2),
-         Cell("cutechess", "uci", True, "chess960", "2+0.05", "sf1500", 2),
-         Cell("cutechess", "xboard", False, "standard", "2+0.05", "phalanx", 2),
-         Cell("cutechess", "xboard", True, "standard", "40/2", "sf1500", 2),
-         Cell("cutechess", "xboard", False, "chess960", "2+0.05", "sf1500", 2),
-         Cell("cutechess", "xboard", True, "chess960", "40/2", "sf1500", 2),
-         Cell("fastchess", "uci", False, "standard", "2+0.05", "sf1500", 2),
-         Cell("fastchess", "uci", False, "chess960", "40/2", "sf1500", 2)]
-    return c
+    """Through cutechess-cli every protocol, ponder and variant combination once, through
+    fastchess both variants; two games each."""
+    return [Cell("cutechess", "uci", False, "standard", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "uci", True, "standard", "40/2", "phalanx", 2),
+            Cell("cutechess", "uci", False, "chess960", "40/2", "sf1500", 2),
+            Cell("cutechess", "uci", True, "chess960", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "xboard", False, "standard", "2+0.05", "phalanx", 2),
+            Cell("cutechess", "xboard", True, "standard", "40/2", "sf1500", 2),
+            Cell("cutechess", "xboard", False, "chess960", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "xboard", True, "chess960", "40/2", "sf1500", 2),
+            Cell("fastchess", "uci", False, "standard", "2+0.05", "sf1500", 2),
+            Cell("fastchess", "uci", False, "chess960", "40/2", "sf1500", 2)]
 
 
 def long_plan():
