@@ -12,14 +12,13 @@ Prints one line per check and a closing "N passed, N failed".
 
 import argparse
 import os
-import queue
 import random
 import re
 import signal
-import subprocess
 import sys
-import threading
 import time
+
+from engine_process import EngineError, EngineProcess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -29,15 +28,14 @@ class Failure(Exception):
     pass
 
 
-class Engine:
-    """An engine process whose output lines a thread collects."""
+class Engine(EngineProcess):
+    """An engine process, past the protocol's greeting when one is named."""
 
     def __init__(self, command, protocol=None):
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, bufsize=0)
-        self.lines = queue.Queue()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        try:
+            super().__init__(command, "engine")
+        except EngineError as e:
+            raise Failure(str(e)) from None
         if protocol == "uci":
             self.send("uci")
             self.expect(r"^uciok")
@@ -45,29 +43,19 @@ class Engine:
             self.send("xboard\nprotover 2")
             self.expect(r"^feature done=1")
 
-    def _read(self):
-        try:
-            for raw in self.proc.stdout:
-                self.lines.put(raw.decode("latin-1").rstrip("\r\n"))
-        except (OSError, ValueError):
-            pass  # the check closed the engine's output itself
-        self.lines.put(None)
-
-    def send(self, text):
-        self.write((text + "\n").encode("latin-1"))
-
     def write(self, data):
+        # The checks close the pipes themselves and expect the pipe's own errors.
         self.proc.stdin.write(data)
         self.proc.stdin.flush()
 
     def next_line(self, timeout):
         try:
-            line = self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise Failure("hang: no output for %.0f s" % timeout) from None
-        if line is None:
-            raise Failure("engine ended (status %s)" % self.proc.poll())
-        return line
+            got = self.get(time.monotonic() + timeout)
+        except EngineError:
+            raise Failure("engine ended (status %s)" % self.proc.poll()) from None
+        if got is None:
+            raise Failure("hang: no output for %.0f s" % timeout)
+        return got[1]
 
     def expect(self, pattern, timeout=None, seen=None):
         """The first line matching pattern; lines before it go to seen."""
@@ -82,21 +70,8 @@ class Engine:
             if seen is not None:
                 seen.append(line)
 
-    def wait_exit(self, timeout):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        for stream in (self.proc.stdin, self.proc.stdout):
-            try:
-                stream.close()
-            except OSError:
-                pass
+        super().close(quit_command=None)
 
 
 class StockfishOracle:
