@@ -67,8 +67,8 @@ int evaluate(Engine* engine, int alpha, int beta) {
     if (m + LAZY_MARGIN < alpha || m - LAZY_MARGIN > beta) return m;
   }
 
-  if (engine->eval_cache) {
-    const EvalCacheEntry* slot = &engine->eval_cache[pos->hash_key & engine->eval_cache_mask];
+  if (engine->eval_cache.memory) {
+    const EvalCacheEntry* slot = table_slot<EvalCacheEntry>(engine->eval_cache, pos->hash_key);
     if (slot->key == pos->hash_key) {
       ++engine->stats.eval_hits;
       return pos->side == WHITE ? slot->score : -slot->score;

@@ -1,6 +1,5 @@
 // Pawn structure: the pawn cache, the masks of one structure and the pawn terms.
 #include <cstdint>
-#include <cstring>
 
 #include "board/bitboard.h"
 #include "engine/engine.h"
@@ -24,42 +23,18 @@ constexpr Bitboard file_fill(Bitboard b) { return fill_north(b) | fill_south(b);
 
 // The cache.
 
-int pawn_cache_allocate(Engine* engine, int megabytes) {
-  pawn_cache_free(engine);
-  engine->pawn_cache_size_mb = megabytes;
-  uint32_t count = 0;
-  auto* table = static_cast<PawnEntry*>(table_allocate(megabytes, sizeof(PawnEntry), &count));
-  if (!table) return 0;
-  engine->pawn_cache = table;
-  engine->pawn_cache_count = count;
-  engine->pawn_cache_mask = count - 1;
-  return 1;
-}
-
-void pawn_cache_clear(Engine* engine) {
-  if (engine->pawn_cache) std::memset(engine->pawn_cache, 0, size_t(engine->pawn_cache_count) * sizeof(PawnEntry));
-  engine->pawn_cache_used = 0;
-}
-
-void pawn_cache_free(Engine* engine) {
-  table_release(engine->pawn_cache);
-  engine->pawn_cache = nullptr;
-  engine->pawn_cache_count = engine->pawn_cache_mask = 0;
-  engine->pawn_cache_used = 0;
-}
-
 const PawnEntry* pawn_probe(Engine* engine) {
   ++engine->stats.pawn_calls;
-  if (!engine->pawn_cache) return nullptr;
+  if (!engine->pawn_cache.memory) return nullptr;
   const Position* pos = &engine->pos;
   const uint64_t key = pos->pawn_key;
-  PawnEntry* slot = &engine->pawn_cache[key & engine->pawn_cache_mask];
+  PawnEntry* slot = table_slot<PawnEntry>(engine->pawn_cache, key);
   // Key 0 marks an empty slot, so a structure with key 0 is always rebuilt.
   if (key != 0 && slot->key == key) {
     ++engine->stats.pawn_hits;
     return slot;
   }
-  if (slot->key == 0 && key != 0) ++engine->pawn_cache_used;
+  if (slot->key == 0 && key != 0) ++engine->pawn_cache.used;
   pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
   slot->key = key;
   return slot;

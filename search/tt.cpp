@@ -2,7 +2,6 @@
 #include "search/tt.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/table_memory.h"
@@ -24,39 +23,20 @@ int from_table(int value, int ply) {
 
 // The entry of the current position, or null; an empty slot with key 0 matches key 0 too.
 const TTEntry* find_entry(const Engine* engine) {
-  if (!engine->tt_table) return nullptr;
+  if (!engine->tt.memory) return nullptr;
   const uint64_t key = engine->pos.hash_key;
-  for (const TTEntry& e : engine->tt_table[key & engine->tt_mask].entries)
+  for (const TTEntry& e : table_slot<TTBucket>(engine->tt, key)->entries)
     if (e.key == key) return &e;
   return nullptr;
 }
 
 }  // namespace
 
-int tt_allocate(Engine* engine, int megabytes) {
-  tt_free(engine);
-  engine->tt_size_mb = megabytes;
-  uint32_t count = 0;
-  auto* table = static_cast<TTBucket*>(table_allocate(megabytes, sizeof(TTBucket), &count));
-  if (!table) return 0;
-  engine->tt_table = table;
-  engine->tt_bucket_count = count;
-  engine->tt_mask = count - 1;
-  return 1;
-}
+int tt_allocate(Engine* engine, int megabytes) { return table_allocate(&engine->tt, megabytes, sizeof(TTBucket)); }
 
-void tt_free(Engine* engine) {
-  table_release(engine->tt_table);
-  engine->tt_table = nullptr;
-  engine->tt_bucket_count = engine->tt_mask = 0;
-  engine->tt_used = 0;  // a released table holds nothing
-}
+void tt_free(Engine* engine) { table_free(&engine->tt); }
 
-void tt_clear(Engine* engine) {
-  if (!engine->tt_table) return;
-  std::memset(static_cast<void*>(engine->tt_table), 0, size_t(engine->tt_bucket_count) * sizeof(TTBucket));
-  engine->tt_used = 0;
-}
+void tt_clear(Engine* engine) { table_clear(&engine->tt); }
 
 int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   MoveList* list = &engine->state.plies[ply].moves;
@@ -91,13 +71,13 @@ Move tt_probe_move(const Engine* engine) {
 }
 
 void tt_prefetch(const Engine* engine, uint64_t key) {
-  if (engine->tt_table) __builtin_prefetch(&engine->tt_table[key & engine->tt_mask]);
+  if (engine->tt.memory) __builtin_prefetch(table_slot<TTBucket>(engine->tt, key));
 }
 
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
-  if (!engine->tt_table) return;
+  if (!engine->tt.memory) return;
   const uint64_t key = engine->pos.hash_key;
-  TTEntry* entries = engine->tt_table[key & engine->tt_mask].entries;
+  TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
   const int seq = engine->tt_seq & 15;
   const int stored = to_table(value, ply);
   // A fail-low knows no best move: the slot keeps whatever move it had.
@@ -109,7 +89,7 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
   for (int i = 0; i < 4; ++i) {
     TTEntry* e = &entries[i];
     if (tt_flag(e->data) == TT_EMPTY) {
-      ++engine->tt_used;
+      ++engine->tt.used;
       e->key = key;
     }
     if (e->key == key) {
@@ -135,6 +115,6 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
 }
 
 double tt_hashfull(const Engine* engine) {
-  if (!engine->tt_table || engine->tt_bucket_count == 0) return 0;
-  return double(engine->tt_used) * 250.0 / double(engine->tt_bucket_count);
+  if (!engine->tt.memory || engine->tt.count == 0) return 0;
+  return double(engine->tt.used) * 250.0 / double(engine->tt.count);
 }
