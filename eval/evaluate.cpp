@@ -46,11 +46,9 @@ int full_evaluation(Engine* engine, int s) {
     pe = &spare;
   }
 
-  s += rook_file_term(pos, pe);
-  s += passed_pawn_terms(pos, pe);
-  s += weak_pawn_terms(pos, pe);
-  s += piece_terms(pos, pe, counts);
-  return s;
+  // Each term is written once, for either colour: White's share less Black's.
+  const auto share = [&](int colour) { return pawn_terms(pos, pe, colour) + piece_terms(pos, pe, counts, colour); };
+  return s + share(WHITE) - share(BLACK);
 }
 
 }  // namespace

@@ -87,43 +87,36 @@ Bitboard south_run(Bitboard set, Bitboard occupied) {
 
 // The terms.
 
-int passed_pawn_terms(const Position* pos, const PawnEntry* pe) {
-  const Bitboard white_passed = pe->passed[WHITE], black_passed = pe->passed[BLACK];
-  if (!(white_passed | black_passed)) return 0;
-  const Bitboard occ = pos->occupied;
-  const Bitboard white_rooks = pos->pieces[WHITE][ROOK], black_rooks = pos->pieces[BLACK][ROOK];
+// A passed pawn gains with every rank it has advanced and loses when an enemy piece stops
+// it; a rook behind a passed pawn of either colour supports its own or holds the enemy's.
+int passed_pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+  const int them = colour ^ 1;
+  const Bitboard ours = pe->passed[colour], theirs = pe->passed[them];
+  if (!(ours | theirs)) return 0;
   int s = 0;
-
-  for (Bitboard b = white_passed; b;) s += PASSED_PER_RANK * rank_of(pop_lowest(&b));
-  s -= PASSED_BLOCKED * popcount(shift_north(white_passed) & pos->pieces[BLACK][0]);
-  if (white_rooks)
-    s += ROOK_BEHIND_PASSED * (popcount(north_run(white_rooks, occ) & white_passed) +
-                               popcount(south_run(white_rooks, occ) & black_passed));
-
-  for (Bitboard b = black_passed; b;) s -= PASSED_PER_RANK * (7 - rank_of(pop_lowest(&b)));
-  s += PASSED_BLOCKED * popcount(shift_south(black_passed) & pos->pieces[WHITE][0]);
-  if (black_rooks)
-    s -= ROOK_BEHIND_PASSED * (popcount(north_run(black_rooks, occ) & white_passed) +
-                               popcount(south_run(black_rooks, occ) & black_passed));
+  for (Bitboard b = ours; b;) s += PASSED_PER_RANK * relative_rank(pop_lowest(&b), colour);
+  s -= PASSED_BLOCKED * popcount(shift_forward(ours, colour) & pos->pieces[them][0]);
+  const Bitboard rooks = pos->pieces[colour][ROOK];
+  if (rooks)
+    s += ROOK_BEHIND_PASSED * (popcount(forward_run(rooks, pos->occupied, colour) & ours) +
+                               popcount(forward_run(rooks, pos->occupied, them) & theirs));
   return s;
 }
 
-int weak_pawn_terms(const Position* pos, const PawnEntry* pe) {
-  const Bitboard occ = pos->occupied;
-  const Bitboard* white = pos->pieces[WHITE];
-  const Bitboard* black = pos->pieces[BLACK];
-  int s = 0;
-
-  // A weak pawn is a target only on a file without enemy pawns; worse when a piece sits on
-  // the square in front of it.
-  const Bitboard white_targets = pe->weak[WHITE] & ~pe->passed[WHITE] & pe->half_open[BLACK];
-  s -= WEAK_PAWN * popcount(white_targets);
-  s -= WEAK_PAWN_BLOCKED * popcount(shift_north(white_targets) & black[0] & ~black[PAWN]);
-  if (black[ROOK] && pe->weak[WHITE]) s -= ROOK_AGAINST_WEAK * popcount(south_run(black[ROOK], occ) & pe->weak[WHITE]);
-
-  const Bitboard black_targets = pe->weak[BLACK] & ~pe->passed[BLACK] & pe->half_open[WHITE];
-  s += WEAK_PAWN * popcount(black_targets);
-  s += WEAK_PAWN_BLOCKED * popcount(shift_south(black_targets) & white[0] & ~white[PAWN]);
-  if (white[ROOK] && pe->weak[BLACK]) s += ROOK_AGAINST_WEAK * popcount(north_run(white[ROOK], occ) & pe->weak[BLACK]);
+// A weak pawn is a target only on a file without enemy pawns; worse when an enemy piece other
+// than a pawn sits in front of it. Enemy rooks whose run down the file reaches a weak pawn
+// bear on it wherever it stands.
+int weak_pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+  const int them = colour ^ 1;
+  const Bitboard* enemy = pos->pieces[them];
+  const Bitboard weak = pe->weak[colour];
+  const Bitboard targets = weak & ~pe->passed[colour] & pe->half_open[them];
+  int s = -WEAK_PAWN * popcount(targets);
+  s -= WEAK_PAWN_BLOCKED * popcount(shift_forward(targets, colour) & enemy[0] & ~enemy[PAWN]);
+  if (enemy[ROOK] && weak) s -= ROOK_AGAINST_WEAK * popcount(forward_run(enemy[ROOK], pos->occupied, them) & weak);
   return s;
+}
+
+int pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+  return passed_pawn_terms(pos, pe, colour) + weak_pawn_terms(pos, pe, colour);
 }

@@ -54,6 +54,12 @@ constexpr int FULL_WINDOW = 30000;
 
 inline int evaluate_full(Engine* e) { return evaluate(e, -FULL_WINDOW, FULL_WINDOW); }
 
+// A term of the evaluation from White's point of view: White's share less Black's.
+template <typename Term>
+int white_view(Term term) {
+  return term(WHITE) - term(BLACK);
+}
+
 // Forgets the current position in both caches, so the next evaluation is computed afresh.
 inline void forget_position(Engine* e) {
   *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key) = EvalCacheEntry{};

@@ -174,8 +174,8 @@ TEST(PawnTerms, PassedAndWeakPawns) {
   for (const TermCase& c : cases) {
     Engine* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
-    EXPECT_EQ(passed_pawn_terms(&e->pos, pe), c.passed) << c.fen;
-    EXPECT_EQ(weak_pawn_terms(&e->pos, pe), c.weak) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return passed_pawn_terms(&e->pos, pe, side); }), c.passed) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return weak_pawn_terms(&e->pos, pe, side); }), c.weak) << c.fen;
   }
 }
 
