@@ -8,6 +8,12 @@
 
 namespace {
 
+// An upper bound at most this much deeper than asked still says a null move would fail.
+constexpr int AVOID_NULL_DEPTH_MARGIN = 3;
+// Entries of earlier searches this deep or deeper are not the first to be replaced.
+constexpr int AGED_REPLACE_DEPTH = 64;
+constexpr double PER_MILLE_PER_BUCKET = 1000.0 / TT_BUCKET_ENTRIES;
+
 // Mate scores are kept relative to the node that stores them, so they stay true at any ply.
 int to_table(int value, int ply) {
   if (value > MATE_BOUND) return value + (ply - 1);
@@ -49,7 +55,8 @@ int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   if (flag == TT_EMPTY) return 0;
   int v = tt_value(data);
   // A shallow-enough fail-low that stays below beta says a null move would not cut either.
-  const int hint = flag == TT_UPPER && tt_depth(data) - 3 <= depth && v < beta ? TT_AVOID_NULL : 0;
+  const int hint =
+      flag == TT_UPPER && tt_depth(data) - AVOID_NULL_DEPTH_MARGIN <= depth && v < beta ? TT_AVOID_NULL : 0;
   if (tt_depth(data) < depth) return hint;
   v = from_table(v, ply);
   switch (flag) {
@@ -78,7 +85,7 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
   if (!engine->tt.memory) return;
   const uint64_t key = engine->pos.hash_key;
   TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
-  const int seq = engine->tt_seq & 15;
+  const int seq = engine->tt_seq & int(TT_SEQ_MASK);
   const int stored = to_table(value, ply);
   // A fail-low knows no best move: the slot keeps whatever move it had.
   const auto write = [&](TTEntry* e) {
@@ -86,7 +93,7 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
   };
 
   // Empty slots come last, so a position already in the bucket is met before any of them.
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     TTEntry* e = &entries[i];
     if (tt_flag(e->data) == TT_EMPTY) {
       ++engine->tt.used;
@@ -100,14 +107,14 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
 
   // Full bucket: prefer the shallowest entry of an earlier search, then the shallowest of all.
   TTEntry* victim = nullptr;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const uint64_t data = entries[i].data;
-    if (tt_seq_of(data) == seq || tt_depth(data) >= 64) continue;
+    if (tt_seq_of(data) == seq || tt_depth(data) >= AGED_REPLACE_DEPTH) continue;
     if (!victim || tt_depth(data) < tt_depth(victim->data)) victim = &entries[i];
   }
   if (!victim) {
     victim = &entries[0];
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < TT_BUCKET_ENTRIES; ++i)
       if (tt_depth(entries[i].data) < tt_depth(victim->data)) victim = &entries[i];
   }
   victim->key = key;
@@ -116,5 +123,5 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
 
 double tt_hashfull(const Engine* engine) {
   if (!engine->tt.memory || engine->tt.count == 0) return 0;
-  return double(engine->tt.used) * 250.0 / double(engine->tt.count);
+  return double(engine->tt.used) * PER_MILLE_PER_BUCKET / double(engine->tt.count);
 }
