@@ -19,6 +19,20 @@ constexpr int ROOK_AGAINST_WEAK = 10;
 // Every square of each file that holds a square of b.
 constexpr Bitboard file_fill(Bitboard b) { return fill_north(b) | fill_south(b); }
 
+// The squares that pawns of a colour hold, attack or will attack as they advance: an enemy
+// pawn outside them is passed.
+constexpr Bitboard front_span(Bitboard pawns, int colour) {
+  const Bitboard ahead = shift_forward(pawns, colour);
+  return fill_forward(pawns | shift_west(ahead) | shift_east(ahead), colour);
+}
+
+// The squares beside the pawns of a colour and diagonally in front of them, filled forward: a
+// friendly pawn on them has a neighbour level with it or behind it, and is not weak.
+constexpr Bitboard support_span(Bitboard pawns, int colour) {
+  const Bitboard ahead = shift_forward(pawns, colour);
+  return fill_forward(shift_west(pawns) | shift_east(pawns) | shift_west(ahead) | shift_east(ahead), colour);
+}
+
 }  // namespace
 
 // The cache.
@@ -43,26 +57,15 @@ const PawnEntry* pawn_probe(Engine* engine) {
 // The masks.
 
 void pawn_entry_build(Bitboard white_pawns, Bitboard black_pawns, PawnEntry* entry) {
-  const Bitboard w = white_pawns, b = black_pawns;
-  const Bitboard white_files = file_fill(w), black_files = file_fill(b);
-  entry->open_files = ~(white_files | black_files);
-  entry->half_open[WHITE] = black_files & ~white_files;
-  entry->half_open[BLACK] = white_files & ~black_files;
-
-  // A pawn is passed outside the squares that enemy pawns hold, attack or will.
-  const Bitboard w_north = shift_north(w), b_south = shift_south(b);
-  const Bitboard black_front = fill_south(b | shift_west(b_south) | shift_east(b_south));
-  const Bitboard white_front = fill_north(w | shift_west(w_north) | shift_east(w_north));
-  entry->passed[WHITE] = w & ~black_front;
-  entry->passed[BLACK] = b & ~white_front;
-
-  // A pawn is supported by a friendly pawn beside it or behind it on a neighbouring file.
-  const Bitboard white_support =
-      fill_north(shift_west(w) | shift_east(w) | shift_west(w_north) | shift_east(w_north));
-  const Bitboard black_support =
-      fill_south(shift_west(b) | shift_east(b) | shift_west(b_south) | shift_east(b_south));
-  entry->weak[WHITE] = w & ~white_support;
-  entry->weak[BLACK] = b & ~black_support;
+  const Bitboard pawns[2] = {white_pawns, black_pawns};
+  const Bitboard files[2] = {file_fill(white_pawns), file_fill(black_pawns)};
+  entry->open_files = ~(files[WHITE] | files[BLACK]);
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    const int them = colour ^ 1;
+    entry->half_open[colour] = files[them] & ~files[colour];
+    entry->passed[colour] = pawns[colour] & ~front_span(pawns[them], them);
+    entry->weak[colour] = pawns[colour] & ~support_span(pawns[colour], colour);
+  }
 }
 
 // Occluded fill by doubling steps: `through` holds the squares whose whole column of

@@ -18,6 +18,8 @@ constexpr Bitboard fill_south(Bitboard b) {
   return b | b >> 32;
 }
 
+// The same towards the colour's far side.
+constexpr Bitboard fill_forward(Bitboard b, int colour) { return colour == WHITE ? fill_north(b) : fill_south(b); }
 // One rank towards the colour's far side.
 constexpr Bitboard shift_forward(Bitboard b, int colour) { return colour == WHITE ? shift_north(b) : shift_south(b); }
 // The rank as the colour counts it: 0 on its first rank, 7 on the far one.
