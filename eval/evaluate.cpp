@@ -46,9 +46,8 @@ int full_evaluation(Engine* engine, int s) {
     pe = &spare;
   }
 
-  // Each term is written once, for either colour: White's share less Black's.
-  const auto share = [&](int colour) { return pawn_terms(pos, pe, colour) + piece_terms(pos, pe, counts, colour); };
-  return s + share(WHITE) - share(BLACK);
+  // Each term is written once for a colour; these take White's share less Black's.
+  return s + pawn_terms(pos, pe) + piece_terms(pos, pe, counts);
 }
 
 }  // namespace

@@ -120,6 +120,15 @@ int weak_pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
   return s;
 }
 
-int pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+namespace {
+
+int pawn_share(const Position* pos, const PawnEntry* pe, int colour) {
   return passed_pawn_terms(pos, pe, colour) + weak_pawn_terms(pos, pe, colour);
+}
+
+}  // namespace
+
+// Flattened, so that each colour's terms are compiled for that colour.
+[[gnu::flatten]] int pawn_terms(const Position* pos, const PawnEntry* pe) {
+  return pawn_share(pos, pe, WHITE) - pawn_share(pos, pe, BLACK);
 }

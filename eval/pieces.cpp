@@ -107,8 +107,17 @@ int king_shelter_term(const Position* pos, const PawnEntry* pe, const PieceCount
   return counts.rooks[them] && pos->pieces[them][QUEEN] ? shelter_value(pos, pe, colour) : 0;
 }
 
-int piece_terms(const Position* pos, const PawnEntry* pe, const PieceCounts& counts, int colour) {
+namespace {
+
+int piece_share(const Position* pos, const PawnEntry* pe, const PieceCounts& counts, int colour) {
   return rook_file_term(pos, pe, colour) + bishop_pair_term(counts, colour) + minor_balance_term(counts, colour) +
          undeveloped_term(pos, colour) + bishop_mobility_term(pos, colour) + back_rank_term(pos, counts, colour) +
          king_shelter_term(pos, pe, counts, colour);
+}
+
+}  // namespace
+
+// Flattened, so that each colour's terms are compiled for that colour.
+[[gnu::flatten]] int piece_terms(const Position* pos, const PawnEntry* pe, const PieceCounts& counts) {
+  return piece_share(pos, pe, counts, WHITE) - piece_share(pos, pe, counts, BLACK);
 }

@@ -49,8 +49,8 @@ inline Bitboard forward_run(Bitboard set, Bitboard occupied, int colour) {
 int passed_pawn_terms(const Position* pos, const PawnEntry* pe, int colour);
 // The colour's weak pawns on files the enemy has no pawn on, and enemy rooks bearing on them.
 int weak_pawn_terms(const Position* pos, const PawnEntry* pe, int colour);
-// Both of the above.
-int pawn_terms(const Position* pos, const PawnEntry* pe, int colour);
+// Both of the above: White's share less Black's.
+int pawn_terms(const Position* pos, const PawnEntry* pe);
 
 // Piece terms (pieces.cpp).
 
@@ -67,5 +67,5 @@ int back_rank_term(const Position* pos, const PieceCounts& counts, int colour);
 int shelter_value(const Position* pos, const PawnEntry* pe, int colour);
 // The shelter, counted only while the enemy has a rook and a queen.
 int king_shelter_term(const Position* pos, const PawnEntry* pe, const PieceCounts& counts, int colour);
-// All of the piece terms: rooks on files down to king shelter.
-int piece_terms(const Position* pos, const PawnEntry* pe, const PieceCounts& counts, int colour);
+// All of the above, rooks on files down to king shelter: White's share less Black's.
+int piece_terms(const Position* pos, const PawnEntry* pe, const PieceCounts& counts);

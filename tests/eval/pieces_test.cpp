@@ -27,7 +27,7 @@ TEST(PieceTerms, StartPositionBalancesToTwo) {
   // The one asymmetry: White's queen between its rooks is not counted, Black's is.
   EXPECT_EQ(back_rank_term(&e->pos, c, WHITE), -10);
   EXPECT_EQ(back_rank_term(&e->pos, c, BLACK), -12);
-  EXPECT_EQ(white_view([&](int side) { return piece_terms(&e->pos, pe, c, side); }), 2);
+  EXPECT_EQ(piece_terms(&e->pos, pe, c), 2);
 }
 
 struct ShelterCase {
