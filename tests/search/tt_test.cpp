@@ -215,8 +215,10 @@ TEST_F(TT, HashfullCountsFilledEntries) {
   EXPECT_EQ(tt_hashfull(&e), 1000.0);  // the fifth round replaces, it does not add
   tt_clear(&e);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
-  e.pos.hash_key = same_bucket(0, 1);
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  for (uint64_t b : {uint64_t(0), BUCKETS_1MB - 1}) {  // the clearing reaches the last bucket too
+    e.pos.hash_key = same_bucket(b, 2);  // stored in the third round, still there
+    EXPECT_EQ(tt_probe_move(&e), 0u) << b;
+  }
 }
 
 TEST_F(TT, NoTableMeansMissesAndNoStores) {
