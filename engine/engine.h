@@ -6,10 +6,8 @@
 
 #include "board/movegen.h"
 #include "board/types.h"
+#include "engine/table_memory.h"
 
-struct TTBucket;
-struct EvalCacheEntry;
-struct PawnEntry;
 struct GameRecord;
 struct SearchHooks;
 
@@ -82,27 +80,11 @@ struct Engine {
   SearchStats stats;
   PVLine pv_lines[MAX_PV_LINES];
 
-  // Transposition table.
-  uint32_t tt_bucket_count;
-  uint32_t tt_mask;
-  int32_t tt_size_mb;
+  // The three hash tables; the transposition table also keeps its search sequence number.
+  TableHandle tt;
   int32_t tt_seq;
-  int32_t tt_used;
-  TTBucket* tt_table;
-
-  // Evaluation cache.
-  uint32_t eval_cache_count;
-  uint32_t eval_cache_mask;
-  int32_t eval_cache_size_mb;
-  int32_t eval_cache_used;
-  EvalCacheEntry* eval_cache;
-
-  // Pawn cache.
-  uint32_t pawn_cache_count;
-  uint32_t pawn_cache_mask;
-  int32_t pawn_cache_size_mb;
-  int32_t pawn_cache_used;
-  PawnEntry* pawn_cache;
+  TableHandle eval_cache;
+  TableHandle pawn_cache;
 
   int32_t debug_output;
   int32_t pondering;

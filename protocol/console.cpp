@@ -113,8 +113,8 @@ void print_legal_moves(Engine* engine) {
 void print_hash_entries(Engine* engine) {
   const Position* pos = &engine->pos;
   std::printf("# Transposition table:\n");
-  if (!engine->tt_table) return;
-  const TTBucket* bucket = &engine->tt_table[pos->hash_key & engine->tt_mask];
+  if (!engine->tt.memory) return;
+  const TTBucket* bucket = table_slot<TTBucket>(engine->tt, pos->hash_key);
   for (const TTEntry& e : bucket->entries) {
     if (e.key != pos->hash_key) continue;
     char text[8];
