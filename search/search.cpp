@@ -106,6 +106,11 @@ bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* sco
 
 }  // namespace
 
+Move first_root_move(const Engine* engine) {
+  const MoveList* root = &engine->state.plies[0].moves;
+  return root->begin != root->end ? root->begin->move : 0;
+}
+
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
 int search_root(Engine* engine) {
@@ -123,12 +128,15 @@ int search_root(Engine* engine) {
   allocate_time(engine);
 
   MoveList* root = &state->plies[0].moves;
-  if (!engine->limits.searchmoves) {
-    init_move_list(root, pos, state->move_stack);
+  init_move_list(root, pos, state->move_stack);
+  if (engine->limits.searchmoves) {
+    for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
+    root->count = root->sort_limit = int32_t(root->end - root->begin);
+  } else {
     gen_legal_moves(root);
-    // The first iteration runs in generation order.
-    for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   }
+  // The first iteration runs in generation order (or the order the interface gave).
+  for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;
 
   const int depth_limit = engine->limits.depth == 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);

@@ -20,6 +20,10 @@ struct SearchHooks {
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
 
+// The move the root's list holds first (0 when it holds none): the answer of a search
+// stopped before its first iteration completed.
+Move first_root_move(const Engine* engine);
+
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
 
