@@ -29,10 +29,9 @@
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "engine/version.h"
 
 namespace {
-
-constexpr const char* VERSION = "0.9.2";
 
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
@@ -160,7 +159,7 @@ int32_t* limit_field(Engine* engine, const char* word) {
 }  // namespace
 
 void uci_print_identification() {
-  std::printf("id name Mavo %s\n", VERSION);
+  std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
   std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
   std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);
