@@ -188,13 +188,20 @@ bool read_ep_field(Position* pos, const char** text) {
   return true;
 }
 
-// The halfmove clock, which a blank must follow, and the move number.
+// The end of the text, or a last blank before it (the protocols join words with a blank
+// after each).
+bool at_text_end(const char* p) { return *p == '\0' || (*p == ' ' && p[1] == '\0'); }
+
+// The halfmove clock and the move number. EPD-style texts stop before them, or before the
+// move number: the clock is then 0 and the move number 1.
 bool read_clocks(Position* pos, const char* p) {
-  for (const char* q = p; *q != ' '; ++q)
-    if (*q == '\0') return false;
+  pos->halfmove_count = 0;
+  pos->movenumber = 1;
+  if (*p == '\0') return true;
   if (!read_number(&p, &pos->halfmove_count)) return false;
+  if (at_text_end(p)) return true;
   ++p;
-  return *p != '\0' && read_number(&p, &pos->movenumber);
+  return read_number(&p, &pos->movenumber);
 }
 
 // What the fields imply: check, the rights and en-passant square that can really be used, an

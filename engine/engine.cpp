@@ -31,7 +31,7 @@ void engine_reset(Engine* engine) {
   engine->pawn_cache_used = 0;
   engine->pawn_cache = nullptr;
   engine->multipv = DEFAULT_MULTIPV;
-  engine->fen_version = 0;
+  engine->fen_version = engine->fen_version_option = 0;
   engine->protocol = PROTOCOL_NONE;
   engine->info_depth = DEFAULT_INFO_DEPTH;
   engine->debug_output = 0;

@@ -76,6 +76,7 @@ struct Engine {
   int32_t info_depth;
   int32_t multipv;
   int32_t fen_version;
+  int32_t fen_version_option;  // as the options chose it; a Chess960 FEN switches fen_version for its game
   int32_t protocol;
 
   SearchLimits limits;

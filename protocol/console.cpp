@@ -138,7 +138,11 @@ void perft_command(Engine* engine, Position* pos, int depth) {
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = engine->state.move_stack;
   PerftInterrupt interrupt{input_interrupts, engine, 0, false};
-  engine->idle = 0;  // commands now act as during a search
+  // Commands now act as during a search of this depth: the end of input lets it finish.
+  const SearchLimits limits = engine->limits;
+  engine->limits = SearchLimits{};
+  engine->limits.depth = depth;
+  engine->idle = 0;
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -157,6 +161,7 @@ void perft_command(Engine* engine, Position* pos, int depth) {
     }
   }
   engine->idle = 1;
+  engine->limits = limits;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,

@@ -39,10 +39,17 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
   return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
 }
 
-// "fen": the next six words joined, each followed by one blank.
+// UCI has no error reply; interfaces show or log these lines.
+void refused(const char* what, const char* text) { std::printf("info string %s: %s\n", what, text); }
+
+// "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  return join_fen_words(words, text) && read_fen(&engine->pos, text, &engine->fen_version);
+  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return 1;
+  const size_t n = std::strlen(text);
+  if (n > 0) text[n - 1] = '\0';  // the blank after the last word
+  refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
+  return 0;
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
@@ -50,7 +57,10 @@ void make_move_words(Engine* engine, WordReader* words) {
   while (const char* word = next_word(words)) {
     history_make_room(&engine->pos);
     const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
-    if (m == NO_MOVE) return;
+    if (m == NO_MOVE) {
+      refused("Illegal move, it and the moves after it were not made", word);
+      return;
+    }
     make_move(&engine->pos, m);
   }
 }
@@ -89,9 +99,7 @@ enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
 // "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
 // unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option(Engine* engine, WordReader* words) {
-  const char* name = next_word(words);
-  if (!name) return OPTION_FAILED;
+int set_option_value(Engine* engine, const char* name, WordReader* words) {
   WordReader ahead = *words;
   const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
   auto take_value = [&] {
@@ -118,10 +126,11 @@ int set_option(Engine* engine, WordReader* words) {
   }
   if (begins_with(name, "FEN_Version")) {
     if (!take_value()) return OPTION_FAILED;
-    engine->fen_version = begins_with(value, "Standard") ? FEN_STANDARD
-                        : begins_with(value, "X-FEN")    ? FEN_XFEN
-                        : begins_with(value, "Chess960") ? FEN_CHESS960
-                                                         : FEN_ARENA;
+    engine->fen_version_option = begins_with(value, "Standard") ? FEN_STANDARD
+                               : begins_with(value, "X-FEN")    ? FEN_XFEN
+                               : begins_with(value, "Chess960") ? FEN_CHESS960
+                                                                : FEN_ARENA;
+    engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
@@ -129,8 +138,9 @@ int set_option(Engine* engine, WordReader* words) {
     // An interface in Chess960 mode reads castling only as king takes rook, and in standard
     // mode only as the king's two-square step. The value is looked at but not consumed,
     // like the other options that take none.
-    if (value && begins_with(value, "true")) engine->fen_version = FEN_CHESS960;
-    if (value && begins_with(value, "false")) engine->fen_version = FEN_STANDARD;
+    if (value && begins_with(value, "true")) engine->fen_version_option = FEN_CHESS960;
+    if (value && begins_with(value, "false")) engine->fen_version_option = FEN_STANDARD;
+    if (value) engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "Info_Depth")) {
@@ -138,6 +148,20 @@ int set_option(Engine* engine, WordReader* words) {
     engine->info_depth = parse_int(value);
     return OPTION_DONE;
   }
+  return OPTION_FAILED;
+}
+
+// A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
+int set_option(Engine* engine, WordReader* words) {
+  const char* name = next_word(words);
+  if (!name) return OPTION_FAILED;
+  WordReader value_words = *words;
+  if (set_option_value(engine, name, words)) return OPTION_DONE;
+  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
+  const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
+  char text[160];
+  std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
+  refused("Refused option", text);
   return OPTION_FAILED;
 }
 
@@ -203,6 +227,8 @@ int uci_handle_line(Engine* engine) {
       if (searching) return 0;
       clear_tables(engine);
       clear_search(engine);
+      // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
+      engine->fen_version = engine->fen_version_option;
       return 1;
     }
     if (begins_with(w, "position")) {

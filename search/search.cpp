@@ -46,7 +46,8 @@ void sort_root_moves(MoveList* root) {
 // Later line first when it is deeper, or as deep and better.
 bool line_before(const PVLine& a, const PVLine& b) { return a.depth > b.depth || (a.depth == b.depth && a.score > b.score); }
 
-// Overwrites the shallowest, then worst, of the lines in use and keeps them sorted.
+// Overwrites the shallowest, then worst, of the lines in use and keeps them sorted. Called
+// with the line's root move made; the line is extended from the table.
 void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
   PVLine* lines = engine->pv_lines;
   const int n = multipv_count(engine);
@@ -57,6 +58,7 @@ void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
   lines[chosen].depth = depth;
   lines[chosen].bound = 0;
   std::memcpy(lines[chosen].moves, moves, sizeof lines[chosen].moves);
+  extend_pv_line(engine, lines[chosen].moves, 1);
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int k = n - 1; k > 0; --k) {

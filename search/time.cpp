@@ -94,8 +94,16 @@ bool node_interrupted(Engine* engine) {
   return engine->idle;
 }
 
-void ponder_hit(Engine* engine) {
+bool search_has_limit(const Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  if (engine->pondering || l->infinite) return false;
+  return l->budget != NO_TIME_LIMIT || l->depth > 0 || l->nodes > 0;
+}
+
+void ponder_hit_at(Engine* engine, uint32_t tick) {
   SearchLimits* l = &engine->limits;
   engine->pondering = 0;
-  if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick_count() - l->start_time));
+  if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick - l->start_time));
 }
+
+void ponder_hit(Engine* engine) { ponder_hit_at(engine, tick_count()); }

@@ -41,5 +41,8 @@ int run_engine() {
     if (c.protocol == PROTOCOL_UCI) uci_loop();
     xboard_loop();
   }
+  // Interfaces get silence; a person who typed something else learns what would work.
+  if (stdin_is_terminal())
+    std::fprintf(stderr, "Mavo: the first line must be uci, xboard, cuci (UCI typed by hand) or cxboard (xboard typed by hand)\n");
   return 0;
 }
