@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "board/query.h"
 #include "board/pst.h"
@@ -151,7 +152,7 @@ void read_castling_letter(Position* pos, char c, int* version) {
   if (c == 'q') pos->castling_info |= CASTLE_BQ;
   const bool white_file = c >= 'A' && c <= 'H', black_file = c >= 'a' && c <= 'h';
   if (!white_file && !black_file) return;
-  *version = 2;
+  *version = FEN_CHESS960;
   const int side = white_file ? WHITE : BLACK;
   const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
   uint8_t* cs = pos->castle_squares[side];
@@ -240,7 +241,7 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
 }
 
 void set_start_position(Position* pos) {
-  int32_t version = 0;
+  int32_t version = FEN_STANDARD;
   read_fen(pos, START_FEN, &version);
 }
 

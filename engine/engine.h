@@ -33,7 +33,9 @@ struct SearchLimits {
   uint32_t start_time;
   int32_t elapsed, budget, reserve;
   int32_t mate, depth, nodes, movetime;
-  int32_t searchmoves;
+  int32_t searchmoves;  // the root searches only search_moves, in their order
+  int32_t search_move_count;
+  Move search_moves[MAX_MOVES];
 };
 
 struct PlyState {

@@ -186,8 +186,7 @@ int console_command(Engine* engine, const char* word, WordReader* rest) {
     bench_command(engine);
   } else if (!std::strcmp(word, "eval")) {
     // The engine evaluates its own position: the shown one is copied in and back.
-    static Position own;
-    own = engine->pos;
+    const Position own = engine->pos;
     engine->pos = *shown_position(engine);
     std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
     engine->pos = own;

@@ -29,10 +29,9 @@
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "engine/version.h"
 
 namespace {
-
-constexpr const char* VERSION = "0.9.2";
 
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
@@ -66,23 +65,21 @@ void make_move_words(Engine* engine, WordReader* words) {
   }
 }
 
-// "searchmoves": the named legal moves become the root list, in the order given.
+// "searchmoves": the named legal moves, in the order given, are the only ones the root
+// searches.
 void set_search_moves(Engine* engine, WordReader* words) {
-  MoveList* root = &engine->state.plies[0].moves;
-  ScoredMove* legal_buffer = engine->state.move_stack + MOVE_STACK_SIZE / 2;
-  init_move_list(root, &engine->pos, engine->state.move_stack);
+  SearchLimits* l = &engine->limits;
+  ScoredMove legal_buffer[MAX_MOVES];
+  l->search_move_count = 0;
   const char* word;
-  while ((word = next_word(words)) && root->end - root->begin < MOVE_STACK_SIZE / 4) {
+  while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
     const Move m = legal_move_from_text(engine, word, legal_buffer);
     bool repeated = false;
-    for (const ScoredMove* s = root->begin; s != root->end; ++s) repeated |= s->move == m;
+    for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
     if (m == NO_MOVE || repeated) continue;
-    root->end->move = m;
-    root->end->score = 0;
-    ++root->end;
+    l->search_moves[l->search_move_count++] = m;
   }
-  root->count = root->sort_limit = int32_t(root->end - root->begin);
-  engine->limits.searchmoves = 1;
+  l->searchmoves = 1;
 }
 
 // Resizes a table; with debug output on, says so when less memory than asked was had.
@@ -186,7 +183,7 @@ int32_t* limit_field(Engine* engine, const char* word) {
 }  // namespace
 
 void uci_print_identification() {
-  std::printf("id name Mavo %s\n", VERSION);
+  std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
   std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
   std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);

@@ -62,7 +62,7 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
   if (!best) {
     // Stopped before the first iteration completed: any legal move beats none.
     std::printf("info string ERROR: no best move\n");
-    best = engine->state.plies[0].moves.begin->move;
+    best = first_root_move(engine);
     ponder = 0;
   }
   std::printf("bestmove ");

@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "engine/version.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr const char* ENGINE_NAME = "Mavo 0.9.2";
 constexpr int32_t MAX_TIME_MS = 100000000;  // beyond a day
 
 struct Feature {
@@ -37,7 +37,7 @@ constexpr Feature FEATURES[] = {
     {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", true},
     {"usermove", "1", false}, {"time", "0", true},      {"draw", "1", false},
     {"sigint", "0", true},    {"sigterm", "0", true},   {"reuse", "1", false},
-    {"analyze", "1", false},  {"myname", "\"Mavo 0.9.2\"", false},
+    {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
     {"ics", "0", true},       {"pause", "0", false},    {"nps", "1", false},
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},

@@ -57,7 +57,7 @@ void xboard_report_move(Engine* engine, Move best, Move ponder) {
   if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
   if (!best) {
     // Stopped before the first iteration completed: a legal move beats none.
-    best = engine->state.plies[0].moves.begin->move;
+    best = first_root_move(engine);
     ponder = 0;
   }
   if (!is_legal(game, best)) return;
