@@ -49,6 +49,7 @@ struct PlyState {
 
 struct SearchState {
   int32_t iteration;
+  uint32_t progress_intervals;  // node-count intervals already reported as progress
   int32_t root_material[2];
   ScoredMove move_stack[MOVE_STACK_SIZE];
   PlyState plies[MAX_PLY];

@@ -510,9 +510,13 @@ TEST(UciSearch, InfoDepthAndProgressLines) {
   out = uci.search({"setoption name Info_Depth value 1", "go nodes 2200000"});
   const std::vector<std::string> progress = matching(out, "info depth .*");
   ASSERT_FALSE(progress.empty()) << join_lines(out);
-  for (const std::string& line : progress)
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(info depth \d+ time \d+ nodes 2097152 nps \d+ hashfull \d+)")))
-        << line;
+  // One line after 2097152 nodes: at that count, or at the first check past it.
+  ASSERT_EQ(progress.size(), 1u) << join_lines(out);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(progress[0], m, std::regex(R"(info depth \d+ time \d+ nodes (\d+) nps \d+ hashfull \d+)")))
+      << progress[0];
+  EXPECT_GE(std::stol(m[1]), 2097152);
+  EXPECT_LT(std::stol(m[1]), 2200000);
   uci.end();
 }
 
