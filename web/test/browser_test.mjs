@@ -1,0 +1,266 @@
+// Plays a whole game against Mavo in headless Chromium, by clicking on the page as a person
+// would, with moves picked at random (seeded) from chess.js. Checks that every engine move
+// shown is legal and that the board shows the game, that "Move now" (stop) and "isready"
+// work during a long search, that take back restores the position, and that the game ends
+// with the result chess.js finds. Any console error of the page fails the test.
+//
+//   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
+//                                  [--seed N] [--colour w|b]
+// Needs the page built (bash web/build.sh). Prints the game and the load times.
+import { spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chess.js';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+const options = { chromium: '/usr/bin/chromium', out: path.join(root, 'build-web', 'browser-test'), seed: '1', colour: 'w' };
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+
+const TEST_TIMEOUT_MS = 5 * 60 * 1000;
+const MAX_PLIES = 400;  // a random mover loses long before; this only bounds a fault
+const failures = [];
+const fail = (text) => {
+  failures.push(text);
+  console.log('FAIL ' + text);
+};
+
+// A small seeded generator (mulberry32), so that a failing game can be replayed.
+let seed = Number(options.seed) >>> 0;
+function random() {
+  seed = (seed + 0x6d2b79f5) >>> 0;
+  let t = seed;
+  t = Math.imul(t ^ (t >>> 15), t | 1);
+  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(root, 'web', 'serve.py'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`serve.py ended (${code})`)));
+    server.stdout.on('data', (data) => {
+      const m = String(data).match(/http:\/\/[\d.]+:\d+\//);
+      if (m) resolve({ server, url: m[0] });
+    });
+  });
+}
+
+// The pieces the page's board shows, as "e1:wk ..." sorted, and the same from chess.js.
+const shownPieces = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('#board g[data-piece][data-square]')]
+      .filter((g) => g.getAttribute('visibility') !== 'hidden')
+      .map((g) => `${g.dataset.square}:${g.dataset.piece}`)
+      .sort()
+      .join(' '),
+  );
+const expectedPieces = (chess) =>
+  chess
+    .board()
+    .flat()
+    .filter(Boolean)
+    .map((p) => `${p.square}:${p.color}${p.type}`)
+    .sort()
+    .join(' ');
+
+async function boardMatches(page, chess, what) {
+  const want = expectedPieces(chess);
+  for (let i = 0; i < 40; i++) {
+    if ((await shownPieces(page)) === want) return true;
+    await new Promise((r) => setTimeout(r, 50));  // the board may still be animating
+  }
+  fail(`${what}: the board shows ${await shownPieces(page)}, the game is ${want}`);
+  return false;
+}
+
+const shownMoves = (page) => page.$$eval('#moves .move', (spans) => spans.map((s) => s.textContent));
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+const waitState = (page, states, timeout = 30000) =>
+  page.waitForFunction((s) => s.includes(document.body.dataset.state), { timeout, polling: 20 }, states);
+
+async function clickSquare(page, square) {
+  const rect = await page.$(`#board rect[data-square="${square}"]`);
+  const box = await rect.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// Plays move on the page by two clicks (and the promotion dialog when it opens).
+async function playMove(page, move) {
+  await clickSquare(page, move.from);
+  await clickSquare(page, move.to);
+  if (move.promotion) {
+    const button = await page.waitForSelector(`.promotion-dialog-button-group[data-piece="${move.color}${move.promotion}"]`, { timeout: 5000 });
+    await button.click();
+  }
+}
+
+// Brings the test's game up to the page's move list: every move the page shows must be
+// legal in the game so far.
+async function takeEngineMoves(page, chess) {
+  const moves = await shownMoves(page);
+  if (moves.length < chess.history().length) fail(`the move list lost moves: ${moves.join(' ')}`);
+  for (const san of moves.slice(chess.history().length)) {
+    let move = null;
+    try {
+      move = chess.move(san);
+    } catch {
+      fail(`illegal move shown: ${san} after ${chess.history().join(' ')}`);
+      return false;
+    }
+  }
+  return boardMatches(page, chess, `after ${chess.history().length} plies`);
+}
+
+const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9 };
+
+// A random move, though the biggest capture first and no move allowing mate in one when
+// another is there: the game then lasts long enough to show the engine at work.
+function pickMove(chess) {
+  const moves = chess.moves({ verbose: true });
+  const mateAllowed = (move) => {
+    chess.move(move);
+    const mate = chess.moves({ verbose: true }).some((reply) => {
+      chess.move(reply);
+      const mated = chess.isCheckmate();
+      chess.undo();
+      return mated;
+    });
+    chess.undo();
+    return mate;
+  };
+  const scored = moves.map((move) => ({ move, score: (move.captured ? VALUE[move.captured] : 0) + random() }));
+  scored.sort((a, b) => b.score - a.score);
+  const safe = scored.find((s) => !mateAllowed(s.move));
+  return (safe || scored[0]).move;
+}
+
+const countReadyok = (page) => page.$eval('#log', (pre) => pre.textContent.split('\n').filter((l) => l === 'readyok').length);
+
+// During a 30-second search: "isready" is answered, and "Move now" plays a move at once.
+async function checkStopMidSearch(page, chess) {
+  await page.select('#movetime', '30000');
+  const move = chess.moves({ verbose: true })[0];
+  const before = await countReadyok(page);
+  await playMove(page, move);
+  await page.waitForFunction(() => document.body.dataset.state === 'engine' && document.getElementById('depth').textContent !== '–', { timeout: 10000 });
+  await new Promise((r) => setTimeout(r, 500));
+  let start = Date.now();
+  await page.evaluate(() => self.mavo.send('isready'));
+  await page.waitForFunction((n) => document.getElementById('log').textContent.split('\n').filter((l) => l === 'readyok').length > n, { timeout: 5000, polling: 5 }, before);
+  const readyMs = Date.now() - start;
+  if ((await state(page)) !== 'engine') fail('isready ended the search');
+  start = Date.now();
+  await page.click('#move-now');
+  await waitState(page, ['player', 'over'], 5000);
+  const stopMs = Date.now() - start;
+  console.log(`mid-search: readyok after ${readyMs} ms; Move now (stop) to the engine's move on the board: ${stopMs} ms`);
+  if (stopMs > 1000) fail(`stop took ${stopMs} ms`);
+  await page.select('#movetime', '100');
+  return takeEngineMoves(page, chess);
+}
+
+async function checkTakeBack(page, chess) {
+  const plies = chess.history().length;
+  await page.click('#take-back');
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, { timeout: 5000 }, plies - 2);
+  const copy = new Chess();
+  for (const san of chess.history().slice(0, plies - 2)) copy.move(san);
+  await boardMatches(page, copy, 'after take back');
+  chess.undo();
+  chess.undo();
+}
+
+// The result chess.js finds for the final position, as the page writes it.
+function expectedResult(chess) {
+  if (chess.isCheckmate()) return chess.turn() === 'w' ? '0-1' : '1-0';
+  if (chess.isDraw() || chess.isStalemate()) return '1/2-1/2';
+  return null;
+}
+
+async function main() {
+  const { server, url } = await startServer();
+  const browser = await puppeteer.launch({
+    executablePath: options.chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  });
+  const watchdog = setTimeout(() => {
+    console.log('FAIL the test ran out of time');
+    process.exit(1);
+  }, TEST_TIMEOUT_MS);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1100, height: 700 });
+    page.on('console', (message) => {
+      if (message.type() === 'error') fail(`console error: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => fail(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => fail(`request failed: ${request.url()}`));
+
+    const start = Date.now();
+    await page.goto(url, { waitUntil: 'load' });
+    const loaded = Date.now() - start;
+    await waitState(page, ['player', 'engine']);
+    const ready = Date.now() - start;
+    const isolated = await page.evaluate(() => self.crossOriginIsolated);
+    const levels = await page.$eval('#strength-label', (label) => !label.hidden);
+    const eloOffered = await page.$eval('#log', (pre) => /option name UCI_Elo type spin/.test(pre.textContent));
+    console.log(`page: load event ${loaded} ms, engine ready (uciok, readyok) ${ready} ms; cross-origin isolated: ${isolated}; strength levels shown: ${levels}`);
+    if (levels !== eloOffered) fail(`strength levels shown ${levels}, engine offers UCI_Elo ${eloOffered}`);
+
+    await page.select('#movetime', '100');
+    if (options.colour === 'b') {
+      await page.select('#colour', 'b');
+      await waitState(page, ['player']);
+    }
+
+    const chess = new Chess();
+    mkdirSync(options.out, { recursive: true });
+    let stopChecked = false, takeBackChecked = false;
+    while (chess.history().length < MAX_PLIES) {
+      await waitState(page, ['player', 'over']);
+      if (!(await takeEngineMoves(page, chess))) break;
+      if ((await state(page)) === 'over' || chess.isGameOver()) break;
+      const plies = chess.history().length;
+      if (!takeBackChecked && plies >= 10) {
+        takeBackChecked = true;
+        await checkTakeBack(page, chess);
+        continue;
+      }
+      if (!stopChecked && plies >= 4) {
+        stopChecked = true;
+        if (!(await checkStopMidSearch(page, chess))) break;
+        continue;
+      }
+      if (plies === 20 || plies === 21) await page.screenshot({ path: path.join(options.out, 'mid-game.png') });
+      await playMove(page, pickMove(chess));
+      await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n, { timeout: 10000 }, plies);
+    }
+    await page.screenshot({ path: path.join(options.out, 'game-end.png') });
+
+    const shown = await page.$eval('#result', (p) => ({ hidden: p.hidden, result: p.dataset.result, text: p.textContent }));
+    const want = expectedResult(chess);
+    const pgn = chess.history().reduce((text, san, i) => text + (i % 2 === 0 ? `${i / 2 + 1}. ` : '') + san + ' ', '');
+    console.log(`game (test plays ${options.colour === 'w' ? 'White' : 'Black'}, seed ${options.seed}): ${pgn}`);
+    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}`);
+    if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
+    else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
+    if (!stopChecked) fail('the game ended before the stop check');
+    console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
+  } catch (error) {
+    fail(String(error && error.stack ? error.stack : error));
+  } finally {
+    clearTimeout(watchdog);
+    await browser.close();
+    server.removeAllListeners('exit');
+    server.kill();
+  }
+  console.log(failures.length === 0 ? 'browser test: 1 passed, 0 failed' : `browser test: 0 passed, 1 failed (${failures.length} faults)`);
+  process.exit(failures.length === 0 ? 0 : 1);
+}
+
+main();
