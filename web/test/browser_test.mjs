@@ -5,10 +5,11 @@
 // with the result chess.js finds. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
-//                                  [--seed N] [--colour w|b]
-// Needs the page built (bash web/build.sh). Prints the game and the load times.
+//                                  [--seed N] [--colour w|b] [--bench-nodes N]
+// Needs the page built (bash web/build.sh). Prints the game and the load times, and after
+// the game the engine's bench in the browser (its node count must be N when given).
 import { spawn } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
@@ -16,7 +17,7 @@ import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
-const options = { chromium: '/usr/bin/chromium', out: path.join(root, 'build-web', 'browser-test'), seed: '1', colour: 'w' };
+const options = { chromium: '/usr/bin/chromium', out: path.join(root, 'build-web', 'browser-test'), seed: '1', colour: 'w', 'bench-nodes': '' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 
 const TEST_TIMEOUT_MS = 5 * 60 * 1000;
@@ -174,11 +175,59 @@ async function checkTakeBack(page, chess) {
   chess.undo();
 }
 
+// The bench in the page's engine, once the game is over and the engine idle.
+async function benchInBrowser(page) {
+  await page.evaluate(() => self.mavo.send('bench'));
+  const line = await page.waitForFunction(() => document.getElementById('log').textContent.match(/^# bench:.*$/m)?.[0], { timeout: 120000, polling: 100 });
+  const text = await line.jsonValue();
+  console.log(`bench in Chromium: ${text}`);
+  const nodes = text.match(/(\d+) nodes/)[1];
+  if (options['bench-nodes'] && nodes !== options['bench-nodes']) fail(`bench: ${nodes} nodes in the browser, ${options['bench-nodes']} native`);
+}
+
 // The result chess.js finds for the final position, as the page writes it.
 function expectedResult(chess) {
   if (chess.isCheckmate()) return chess.turn() === 'w' ? '0-1' : '1-0';
   if (chess.isDraw() || chess.isStalemate()) return '1/2-1/2';
   return null;
+}
+
+// Until the engine has strength levels of its own: a page whose engine is made to offer
+// UCI_Elo shows the levels and sends the one chosen before its next search.
+async function checkLevelsOffered(browser, url) {
+  const page = await browser.newPage();
+  watchConsole(page);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (!request.url().endsWith('/worker.js')) return request.continue();
+    const source = readFileSync(path.join(root, 'web', 'dist', 'worker.js'), 'utf8').replace(
+      'print: (line) => postMessage({ line }),',
+      "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
+    );
+    request.respond({ status: 200, contentType: 'text/javascript', body: source, headers: { 'Cross-Origin-Embedder-Policy': 'require-corp' } });
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitState(page, ['player']);
+  const levels = await page.$$eval('#strength option', (options) => options.map((o) => o.value));
+  const shown = await page.$eval('#strength-label', (label) => label.checkVisibility());
+  if (!shown || levels.length !== 9 || levels[0] !== 'full' || levels[1] !== '1200' || levels[8] !== '2800') fail(`levels offered: shown ${shown}, ${levels.join(' ')}`);
+  await page.select('#strength', '1200');
+  await playMove(page, { from: 'e2', to: 'e4' });
+  await page.waitForFunction(() => document.getElementById('log').textContent.includes('> go'), { timeout: 10000 });
+  const sent = await page.$eval('#log', (pre) => pre.textContent.split('\n').filter((l) => l.startsWith('> ')));
+  const at = (text) => sent.findIndex((l) => l.startsWith(text));
+  const elo = at('> setoption name UCI_Elo value 1200'), limit = at('> setoption name UCI_LimitStrength value true');
+  if (elo < 0 || limit < 0 || elo > at('> position') || limit > at('> position')) fail(`the level was not sent before the search: ${sent.join(' | ')}`);
+  console.log(`strength levels (engine made to offer UCI_Elo 1200..2800): ${levels.slice(1).join(' ')}; Elo 1200 sent before the search`);
+  await page.close();
+}
+
+function watchConsole(page) {
+  page.on('console', (message) => {
+    if (message.type() === 'error') fail(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => fail(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => fail(`request failed: ${request.url()}`));
 }
 
 async function main() {
@@ -195,11 +244,7 @@ async function main() {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1100, height: 700 });
-    page.on('console', (message) => {
-      if (message.type() === 'error') fail(`console error: ${message.text()}`);
-    });
-    page.on('pageerror', (error) => fail(`page error: ${error.message}`));
-    page.on('requestfailed', (request) => fail(`request failed: ${request.url()}`));
+    watchConsole(page);
 
     const start = Date.now();
     await page.goto(url, { waitUntil: 'load' });
@@ -213,6 +258,11 @@ async function main() {
     if (levels !== eloOffered) fail(`strength levels shown ${levels}, engine offers UCI_Elo ${eloOffered}`);
 
     await page.select('#movetime', '100');
+    if (levels) {
+      // The weakest level: its options go out before the next search.
+      const weakest = await page.$eval('#strength', (select) => select.options[1].value);
+      await page.select('#strength', weakest);
+    }
     if (options.colour === 'b') {
       await page.select('#colour', 'b');
       await waitState(page, ['player']);
@@ -250,6 +300,9 @@ async function main() {
     if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
     else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
     if (!stopChecked) fail('the game ended before the stop check');
+    if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
+    await benchInBrowser(page);
+    if (!eloOffered) await checkLevelsOffered(browser, url);
     console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
