@@ -9,7 +9,8 @@
 // Needs the page built (bash web/build.sh). Prints the game and the load times, and after
 // the game the engine's bench in the browser (its node count must be N when given).
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
@@ -17,6 +18,7 @@ import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
+const dist = path.join(root, 'web', 'dist');
 const options = { chromium: '/usr/bin/chromium', out: path.join(root, 'build-web', 'browser-test'), seed: '1', colour: 'w', 'bench-nodes': '' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 
@@ -38,9 +40,9 @@ function random() {
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 }
 
-function startServer() {
+function startServer(dir) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(root, 'web', 'serve.py'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn('python3', [path.join(root, 'web', 'serve.py'), '--port', '0', '--dir', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
     server.on('error', reject);
     server.on('exit', (code) => reject(new Error(`serve.py ended (${code})`)));
     server.stdout.on('data', (data) => {
@@ -48,6 +50,11 @@ function startServer() {
       if (m) resolve({ server, url: m[0] });
     });
   });
+}
+
+function stopServer(server) {
+  server.removeAllListeners('exit');
+  server.kill();
 }
 
 // The pieces the page's board shows, as "e1:wk ..." sorted, and the same from chess.js.
@@ -80,8 +87,15 @@ async function boardMatches(page, chess, what) {
 
 const shownMoves = (page) => page.$$eval('#moves .move', (spans) => spans.map((s) => s.textContent));
 const state = (page) => page.evaluate(() => document.body.dataset.state);
-const waitState = (page, states, timeout = 30000) =>
-  page.waitForFunction((s) => s.includes(document.body.dataset.state), { timeout, polling: 20 }, states);
+async function waitState(page, states, timeout = 30000) {
+  try {
+    await page.waitForFunction((s) => s.includes(document.body.dataset.state), { timeout, polling: 20 }, states);
+  } catch (error) {
+    // What the page was doing: its state and the end of its engine log.
+    const seen = await page.evaluate(() => [document.body.dataset.state, document.getElementById('log').textContent.slice(-600)]);
+    throw new Error(`waiting for ${states.join(' or ')}: the page is "${seen[0]}", its log ends: ${seen[1]}`);
+  }
+}
 
 async function clickSquare(page, square) {
   const rect = await page.$(`#board rect[data-square="${square}"]`);
@@ -194,18 +208,20 @@ function expectedResult(chess) {
 
 // Until the engine has strength levels of its own: a page whose engine is made to offer
 // UCI_Elo shows the levels and sends the one chosen before its next search.
-async function checkLevelsOffered(browser, url) {
+async function checkLevelsOffered(browser) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'mavo-levels-'));
+  cpSync(dist, dir, { recursive: true });
+  const worker = path.join(dir, 'worker.js');
+  const source = readFileSync(worker, 'utf8');
+  const offering = source.replace(
+    'print: (line) => postMessage({ line }),',
+    "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
+  );
+  if (offering === source) fail('worker.js has changed: the test cannot make its engine offer UCI_Elo');
+  writeFileSync(worker, offering);
+  const { server, url } = await startServer(dir);
   const page = await browser.newPage();
   watchConsole(page);
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    if (!request.url().endsWith('/worker.js')) return request.continue();
-    const source = readFileSync(path.join(root, 'web', 'dist', 'worker.js'), 'utf8').replace(
-      'print: (line) => postMessage({ line }),',
-      "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
-    );
-    request.respond({ status: 200, contentType: 'text/javascript', body: source, headers: { 'Cross-Origin-Embedder-Policy': 'require-corp' } });
-  });
   await page.goto(url, { waitUntil: 'load' });
   await waitState(page, ['player']);
   const levels = await page.$$eval('#strength option', (options) => options.map((o) => o.value));
@@ -220,6 +236,8 @@ async function checkLevelsOffered(browser, url) {
   if (elo < 0 || limit < 0 || elo > at('> position') || limit > at('> position')) fail(`the level was not sent before the search: ${sent.join(' | ')}`);
   console.log(`strength levels (engine made to offer UCI_Elo 1200..2800): ${levels.slice(1).join(' ')}; Elo 1200 sent before the search`);
   await page.close();
+  stopServer(server);
+  rmSync(dir, { recursive: true });
 }
 
 function watchConsole(page) {
@@ -231,7 +249,7 @@ function watchConsole(page) {
 }
 
 async function main() {
-  const { server, url } = await startServer();
+  const { server, url } = await startServer(dist);
   const browser = await puppeteer.launch({
     executablePath: options.chromium,
     headless: true,
@@ -302,15 +320,14 @@ async function main() {
     if (!stopChecked) fail('the game ended before the stop check');
     if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
     await benchInBrowser(page);
-    if (!eloOffered) await checkLevelsOffered(browser, url);
+    if (!eloOffered) await checkLevelsOffered(browser);
     console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {
     clearTimeout(watchdog);
     await browser.close();
-    server.removeAllListeners('exit');
-    server.kill();
+    stopServer(server);
   }
   console.log(failures.length === 0 ? 'browser test: 1 passed, 0 failed' : `browser test: 0 passed, 1 failed (${failures.length} faults)`);
   process.exit(failures.length === 0 ? 0 : 1);
