@@ -1,6 +1,6 @@
 // The page: a game against Mavo. chess.js keeps the rules and the notation, cm-chessboard
 // draws the board, and the engine runs in a worker (engine.js).
-import { Chess } from './lib/chess.js';
+import { Chess, DEFAULT_POSITION } from './lib/chess.js';
 import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from './lib/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from './lib/cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from './lib/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
@@ -10,7 +10,10 @@ const $ = (id) => document.getElementById(id);
 const LOG_LINES = 300;
 const STRENGTH_LEVELS = 8;
 
-const game = new Chess();
+// Every game starts here; the engine is told the same start.
+const START = DEFAULT_POSITION;
+
+const game = new Chess(START);
 let playerColour = 'w';
 let thinking = false;       // a search for the engine's move runs
 let staleSearches = 0;      // stopped searches whose best moves are to be dropped
@@ -102,7 +105,8 @@ function startSearch() {
   for (const line of strengthCommands) send(line);
   strengthCommands = [];
   const moves = uciMoves();
-  send('position startpos' + (moves.length ? ' moves ' + moves.join(' ') : ''));
+  const start = START === DEFAULT_POSITION ? 'startpos' : `fen ${START}`;
+  send(`position ${start}` + (moves.length ? ' moves ' + moves.join(' ') : ''));
   send('go movetime ' + $('movetime').value);
   thinking = true;
   clearInfo();
@@ -212,7 +216,7 @@ function update(lastMove) {
 
   const result = gameResult();
   $('result').hidden = !result;
-  $('result').textContent = result ? `${result[0].replace('1/2', '½')} ${result[1]}` : '';
+  $('result').textContent = result ? `${result[0].replaceAll('1/2', '½')} ${result[1]}` : '';
   $('result').dataset.result = result ? result[0] : '';
   const state = !ready ? 'loading' : result ? 'over' : thinking ? 'engine' : game.turn() === playerColour ? 'player' : 'engine';
   document.body.dataset.state = state;
@@ -262,7 +266,7 @@ function moveInput(event) {
 
 function newGame() {
   whenIdle(() => {
-    game.reset();
+    game.load(START);
     playerColour = $('colour').value;
     send('ucinewgame');
     board.setPosition(game.fen(), false);

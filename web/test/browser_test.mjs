@@ -2,7 +2,8 @@
 // would, with moves picked at random (seeded) from chess.js. Checks that every engine move
 // shown is legal and that the board shows the game, that "Move now" (stop) and "isready"
 // work during a long search, that take back restores the position, and that the game ends
-// with the result chess.js finds. Any console error of the page fails the test.
+// with the result chess.js finds; then a promotion by the dialog and the strength levels, on
+// pages served from changed copies. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
 //                                  [--seed N] [--colour w|b] [--bench-nodes N]
@@ -206,24 +207,39 @@ function expectedResult(chess) {
   return null;
 }
 
-// Until the engine has strength levels of its own: a page whose engine is made to offer
-// UCI_Elo shows the levels and sends the one chosen before its next search.
-async function checkLevelsOffered(browser) {
-  const dir = mkdtempSync(path.join(tmpdir(), 'mavo-levels-'));
+// A page served from a changed copy of the built one: each patch replaces a line of a file.
+async function patchedPage(browser, patches) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'mavo-page-'));
   cpSync(dist, dir, { recursive: true });
-  const worker = path.join(dir, 'worker.js');
-  const source = readFileSync(worker, 'utf8');
-  const offering = source.replace(
-    'print: (line) => postMessage({ line }),',
-    "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
-  );
-  if (offering === source) fail('worker.js has changed: the test cannot make its engine offer UCI_Elo');
-  writeFileSync(worker, offering);
+  for (const { file, from, to } of patches) {
+    const source = readFileSync(path.join(dir, file), 'utf8');
+    if (!source.includes(from)) throw new Error(`${file} has changed: no "${from}" to patch`);
+    writeFileSync(path.join(dir, file), source.replace(from, to));
+  }
   const { server, url } = await startServer(dir);
   const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 700 });
   watchConsole(page);
   await page.goto(url, { waitUntil: 'load' });
   await waitState(page, ['player']);
+  const close = async () => {
+    await page.close();
+    stopServer(server);
+    rmSync(dir, { recursive: true });
+  };
+  return { page, close };
+}
+
+// Until the engine has strength levels of its own: a page whose engine is made to offer
+// UCI_Elo shows the levels and sends the one chosen before its next search.
+async function checkLevelsOffered(browser) {
+  const { page, close } = await patchedPage(browser, [
+    {
+      file: 'worker.js',
+      from: 'print: (line) => postMessage({ line }),',
+      to: "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
+    },
+  ]);
   const levels = await page.$$eval('#strength option', (options) => options.map((o) => o.value));
   const shown = await page.$eval('#strength-label', (label) => label.checkVisibility());
   if (!shown || levels.length !== 9 || levels[0] !== 'full' || levels[1] !== '1200' || levels[8] !== '2800') fail(`levels offered: shown ${shown}, ${levels.join(' ')}`);
@@ -235,9 +251,29 @@ async function checkLevelsOffered(browser) {
   const elo = at('> setoption name UCI_Elo value 1200'), limit = at('> setoption name UCI_LimitStrength value true');
   if (elo < 0 || limit < 0 || elo > at('> position') || limit > at('> position')) fail(`the level was not sent before the search: ${sent.join(' | ')}`);
   console.log(`strength levels (engine made to offer UCI_Elo 1200..2800): ${levels.slice(1).join(' ')}; Elo 1200 sent before the search`);
-  await page.close();
-  stopServer(server);
-  rmSync(dir, { recursive: true });
+  await close();
+}
+
+// A game started where White promotes at once: the legal moves are marked, the dialog offers
+// the pieces, a knight leaves king and knight against king, and the page calls the draw.
+async function checkPromotion(browser) {
+  const fen = '8/P5k1/8/8/8/8/6K1/8 w - - 0 1';
+  const { page, close } = await patchedPage(browser, [{ file: 'app.js', from: 'const START = DEFAULT_POSITION;', to: `const START = '${fen}';` }]);
+  const chess = new Chess(fen);
+  await clickSquare(page, 'a7');
+  const marked = await page.$$eval('#board g[data-square] use.marker-dot', (uses) => uses.map((u) => u.parentNode.dataset.square));
+  if (marked.join(' ') !== 'a8') fail(`legal moves of a7 marked: ${marked.join(' ')}`);
+  await clickSquare(page, 'a8');
+  const button = await page.waitForSelector('.promotion-dialog-button-group[data-piece="wn"]', { timeout: 5000 });
+  await button.click();
+  await waitState(page, ['over'], 5000);
+  chess.move('a8=N');
+  await boardMatches(page, chess, 'after a8=N');
+  const moves = await shownMoves(page);
+  const result = await page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
+  if (moves.join(' ') !== 'a8=N' || result[0] !== '1/2-1/2' || !/insufficient material/i.test(result[1])) fail(`after a8=N the page shows moves "${moves.join(' ')}", result "${result[1]}"`);
+  console.log(`promotion: a7 marks ${marked.join(' ')}; the dialog's knight gives ${moves.join(' ')}, result "${result[1]}"`);
+  await close();
 }
 
 function watchConsole(page) {
@@ -321,6 +357,7 @@ async function main() {
     if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
     await benchInBrowser(page);
     if (!eloOffered) await checkLevelsOffered(browser);
+    await checkPromotion(browser);
     console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
