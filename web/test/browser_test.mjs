@@ -351,7 +351,7 @@ async function main() {
         if (!(await checkStopMidSearch(page, chess))) break;
         continue;
       }
-      if (plies === 20 || plies === 21) await page.screenshot({ path: path.join(options.out, 'mid-game.png') });
+      if (plies >= 10 && plies <= 21) await page.screenshot({ path: path.join(options.out, 'mid-game.png') });
       await playMove(page, pickMove(chess));
       await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n, { timeout: 10000 }, plies);
     }
