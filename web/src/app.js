@@ -270,7 +270,8 @@ function newGame() {
     playerColour = $('colour').value;
     send('ucinewgame');
     board.setPosition(game.fen(), false);
-    board.setOrientation(playerColour === 'w' ? COLOR.white : COLOR.black);
+    const orientation = playerColour === 'w' ? COLOR.white : COLOR.black;
+    if (board.getOrientation() !== orientation) board.setOrientation(orientation);  // a turn redraws the board
     clearInfo();
     if (game.turn() !== playerColour) startSearch();
     else update();

@@ -99,9 +99,14 @@ async function waitState(page, states, timeout = 30000) {
 }
 
 async function clickSquare(page, square) {
-  const rect = await page.$(`#board rect[data-square="${square}"]`);
-  const box = await rect.boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  // The board redraws its squares when it turns (at a new game): find the square anew then.
+  for (let i = 0; i < 40; i++) {
+    const rect = await page.$(`#board rect[data-square="${square}"]`);
+    const box = rect && (await rect.boundingBox());
+    if (box) return page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`no square ${square} on the board`);
 }
 
 // Plays move on the page by two clicks (and the promotion dialog when it opens).
