@@ -72,7 +72,8 @@ function readOption(line) {
   const select = $('strength');
   select.add(new Option('Full strength', 'full', true, true));
   for (let i = 0; i < STRENGTH_LEVELS; i++) {
-    const elo = Math.round((min + ((max - min) * i) / (STRENGTH_LEVELS - 1)) / 10) * 10;
+    const even = Math.round((min + ((max - min) * i) / (STRENGTH_LEVELS - 1)) / 10) * 10;
+    const elo = Math.min(max, Math.max(min, even));
     select.add(new Option(`Level ${i + 1} (Elo ${elo})`, String(elo)));
   }
   $('strength-label').hidden = false;
@@ -118,7 +119,8 @@ function bestMove(text) {
     if (--staleSearches === 0) {
       const actions = afterStale;
       afterStale = [];
-      for (const action of actions) action();
+      // One may start a search: the next then stops it first.
+      for (const action of actions) whenIdle(action);
     }
     return;
   }

@@ -346,12 +346,12 @@ async function main() {
       if (!(await takeEngineMoves(page, chess))) break;
       if ((await state(page)) === 'over' || chess.isGameOver()) break;
       const plies = chess.history().length;
-      if (!takeBackChecked && plies >= 10) {
+      if (!takeBackChecked && plies >= 6) {
         takeBackChecked = true;
         await checkTakeBack(page, chess);
         continue;
       }
-      if (!stopChecked && plies >= 4) {
+      if (!stopChecked && plies >= 2) {
         stopChecked = true;
         if (!(await checkStopMidSearch(page, chess))) break;
         continue;
@@ -369,7 +369,7 @@ async function main() {
     console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}`);
     if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
     else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
-    if (!stopChecked) fail('the game ended before the stop check');
+    if (!stopChecked || !takeBackChecked) fail('the game ended before the stop and take back checks');
     if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
     await benchInBrowser(page);
     if (!eloOffered) await checkLevelsOffered(browser);
