@@ -212,6 +212,23 @@ function expectedResult(chess) {
   return null;
 }
 
+// A new game started during a search: that search's move must not land in the new one.
+async function checkNewGameMidSearch(page) {
+  await page.select('#colour', 'w');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  await page.select('#movetime', '30000');
+  await playMove(page, { from: 'e2', to: 'e4' });
+  await page.waitForFunction(() => document.body.dataset.state === 'engine' && document.getElementById('depth').textContent !== '–', { timeout: 10000 });
+  await page.click('#new-game');
+  await waitState(page, ['player'], 5000);
+  await new Promise((r) => setTimeout(r, 500));
+  const after = await shownMoves(page);
+  if (after.length !== 0 || (await state(page)) !== 'player') fail(`new game during a search shows moves "${after.join(' ')}"`);
+  await boardMatches(page, new Chess(), 'after new game');
+  console.log('new game during a search: its move dropped, the board at the start');
+}
+
 // A page served from a changed copy of the built one: each patch replaces a line of a file.
 async function patchedPage(browser, patches) {
   const dir = mkdtempSync(path.join(tmpdir(), 'mavo-page-'));
@@ -236,8 +253,7 @@ async function patchedPage(browser, patches) {
 }
 
 // Until the engine has strength levels of its own: a page whose engine is made to offer
-// UCI_Elo shows the levels and sends the one chosen before its next search. A new game
-// started during that search drops its move.
+// UCI_Elo shows the levels and sends the one chosen before its next search.
 async function checkLevelsOffered(browser) {
   const { page, close } = await patchedPage(browser, [
     {
@@ -250,7 +266,6 @@ async function checkLevelsOffered(browser) {
   const shown = await page.$eval('#strength-label', (label) => label.checkVisibility());
   if (!shown || levels.length !== 9 || levels[0] !== 'full' || levels[1] !== '1200' || levels[8] !== '2800') fail(`levels offered: shown ${shown}, ${levels.join(' ')}`);
   await page.select('#strength', '1200');
-  await page.select('#movetime', '30000');
   await playMove(page, { from: 'e2', to: 'e4' });
   await page.waitForFunction(() => document.getElementById('log').textContent.includes('> go'), { timeout: 10000 });
   const sent = await page.$eval('#log', (pre) => pre.textContent.split('\n').filter((l) => l.startsWith('> ')));
@@ -259,14 +274,6 @@ async function checkLevelsOffered(browser) {
   if (elo < 0 || limit < 0 || elo > at('> position') || limit > at('> position')) fail(`the level was not sent before the search: ${sent.join(' | ')}`);
   console.log(`strength levels (engine made to offer UCI_Elo 1200..2800): ${levels.slice(1).join(' ')}; Elo 1200 sent before the search`);
 
-  // New game while that search runs: its move must not land in the new game.
-  if ((await state(page)) !== 'engine') fail('the 30-second search has ended');
-  await page.click('#new-game');
-  await waitState(page, ['player'], 5000);
-  await new Promise((r) => setTimeout(r, 500));
-  const after = await shownMoves(page);
-  if (after.length !== 0 || (await state(page)) !== 'player') fail(`new game during a search shows moves "${after.join(' ')}"`);
-  await boardMatches(page, new Chess(), 'after new game');
   await close();
 }
 
@@ -372,6 +379,7 @@ async function main() {
     if (!stopChecked || !takeBackChecked) fail('the game ended before the stop and take back checks');
     if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
     await benchInBrowser(page);
+    await checkNewGameMidSearch(page);
     if (!eloOffered) await checkLevelsOffered(browser);
     await checkPromotion(browser);
     console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
