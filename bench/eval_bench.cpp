@@ -62,8 +62,8 @@ void load_positions() {
 void setup() {
   init_tables(1, 2);
   engine_reset(&engine);
-  eval_cache_allocate(&engine, DEFAULT_EVAL_CACHE_MB);
-  pawn_cache_allocate(&engine, DEFAULT_PAWN_CACHE_MB);
+  table_allocate(&engine.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
+  table_allocate(&engine.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
   load_positions();
 }
 
@@ -93,8 +93,8 @@ void report(benchmark::State& state) {
 void BM_EvaluateCold(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    eval_cache_clear(&engine);
-    pawn_cache_clear(&engine);
+    table_clear(&engine.eval_cache);
+    table_clear(&engine.pawn_cache);
     engine.stats = SearchStats{};
     state.ResumeTiming();
     benchmark::DoNotOptimize(evaluate_all());
@@ -106,7 +106,7 @@ void BM_EvaluatePawnCacheWarm(benchmark::State& state) {
   evaluate_all();
   for (auto _ : state) {
     state.PauseTiming();
-    eval_cache_clear(&engine);
+    table_clear(&engine.eval_cache);
     engine.stats = SearchStats{};
     state.ResumeTiming();
     benchmark::DoNotOptimize(evaluate_all());

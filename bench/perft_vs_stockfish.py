@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Perft speed, Mavo against Stockfish (one thread), on the same machine in one run.
 
-Usage: perft_vs_stockfish.py MAVO [STOCKFISH]   (Stockfish: Debian package, /usr/games/stockfish)
-Each engine runs every position three times; the best time counts.
+Usage: perft_vs_stockfish.py [MAVO [STOCKFISH]] [--timeout S]
+MAVO defaults to build/mavo of this repository, STOCKFISH to Debian's /usr/games/stockfish.
+Each engine runs every position three times; the best time counts. An engine that ends, or
+takes more than --timeout seconds (default 300) for one perft, stops the run with a message.
 """
-import subprocess
+import argparse
+import os
 import sys
 import time
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from engine_process import EngineError, EngineProcess  # noqa: E402
 
 POSITIONS = [
     ("start position", "startpos", 6),
@@ -14,59 +21,45 @@ POSITIONS = [
 ]
 
 
-class Engine:
-    def __init__(self, path):
-        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.send("uci")
-        self.wait_for(lambda l: l == "uciok")
-
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def wait_for(self, test):
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("engine ended")
-            if test(line.strip()):
-                return line.strip()
-
-    def close(self):
-        self.send("quit")
-        self.p.wait()
-
-
-def timed(engine, position, command, done):
+def timed(engine, position, command, done, timeout):
     engine.send(f"position {position}")
     engine.send("isready")
-    engine.wait_for(lambda l: l == "readyok")
+    engine.read_until("readyok", 30)
     start = time.perf_counter()
     engine.send(command)
-    line = engine.wait_for(done)
+    _, line = engine.read_until(done, timeout, what=f"the end of {command}")
     return time.perf_counter() - start, line
 
 
 def main():
-    mavo_path = sys.argv[1]
-    sf_path = sys.argv[2] if len(sys.argv) > 2 else "/usr/games/stockfish"
-    mavo, sf = Engine(mavo_path), Engine(sf_path)
-    sf.send("setoption name Threads value 1")
-    print(f"{'position':16} {'depth':>5} {'nodes':>12} {'Mavo Mnps':>10} {'Stockfish Mnps':>15} {'ratio':>6}")
-    for name, position, depth in POSITIONS:
-        best_m = best_s = None
-        for _ in range(3):
-            tm, line = timed(mavo, position, f"perft {depth}", lambda l: l.startswith(f"# perft {depth}:"))
-            nodes = int(line.split()[3])
-            ts, line = timed(sf, position, f"go perft {depth}", lambda l: l.startswith("Nodes searched"))
-            if int(line.split()[-1]) != nodes:
-                sys.exit(f"node counts differ on {name}: {nodes} vs {line}")
-            best_m = tm if best_m is None else min(best_m, tm)
-            best_s = ts if best_s is None else min(best_s, ts)
-        mm, ms = nodes / best_m / 1e6, nodes / best_s / 1e6
-        print(f"{name:16} {depth:>5} {nodes:>12} {mm:>10.1f} {ms:>15.1f} {mm / ms:>6.2f}")
-    mavo.close()
-    sf.close()
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("mavo", nargs="?", default=os.path.join(ROOT, "build", "mavo"))
+    p.add_argument("stockfish", nargs="?", default="/usr/games/stockfish")
+    p.add_argument("--timeout", type=float, default=300.0)
+    args = p.parse_args()
+    try:
+        with EngineProcess([args.mavo], "mavo") as mavo, EngineProcess([args.stockfish], "stockfish") as sf:
+            for e in (mavo, sf):
+                e.send("uci")
+                e.read_until("uciok", 10)
+            sf.send("setoption name Threads value 1")
+            print(f"{'position':16} {'depth':>5} {'nodes':>12} {'Mavo Mnps':>10} {'Stockfish Mnps':>15} {'ratio':>6}")
+            for name, position, depth in POSITIONS:
+                best_m = best_s = None
+                for _ in range(3):
+                    tm, line = timed(mavo, position, f"perft {depth}",
+                                     lambda l: l.startswith(f"# perft {depth}:"), args.timeout)
+                    nodes = int(line.split()[3])
+                    ts, line = timed(sf, position, f"go perft {depth}",
+                                     lambda l: l.startswith("Nodes searched"), args.timeout)
+                    if int(line.split()[-1]) != nodes:
+                        sys.exit(f"node counts differ on {name}: {nodes} vs {line}")
+                    best_m = tm if best_m is None else min(best_m, tm)
+                    best_s = ts if best_s is None else min(best_s, ts)
+                mm, ms = nodes / best_m / 1e6, nodes / best_s / 1e6
+                print(f"{name:16} {depth:>5} {nodes:>12} {mm:>10.1f} {ms:>15.1f} {mm / ms:>6.2f}")
+    except EngineError as e:
+        sys.exit(f"perft_vs_stockfish: {e}")
 
 
 if __name__ == "__main__":

@@ -14,14 +14,13 @@ of that line (some engines print nps 0), or over the wall time when the line has
 """
 import argparse
 import os
-import queue
 import shlex
-import subprocess
 import sys
-import threading
 import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from engine_process import EngineError, EngineProcess  # noqa: E402
 POSITIONS = [
     ("start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
     ("Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"),
@@ -34,14 +33,10 @@ POSITIONS = [
 ]
 
 
-class Engine:
+class Engine(EngineProcess):
     def __init__(self, cmd):
-        self.cmd = cmd
-        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1, errors="replace")
-        self.lines = queue.Queue()
-        threading.Thread(target=self._reader, daemon=True).start()
-        self.name, options = os.path.basename(cmd[0]), set()
+        super().__init__(cmd, os.path.basename(cmd[0]))
+        self.cmd, options = cmd, set()
         self.send("uci")
         for line in self.until("uciok", 10):
             if line.startswith("id name "):
@@ -51,28 +46,11 @@ class Engine:
         if "Threads" in options:
             self.send("setoption name Threads value 1")
 
-    def _reader(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.strip())
-        self.lines.put(None)
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
     def until(self, word, timeout):
         """The lines up to and including the first that starts with word."""
-        deadline, seen = time.monotonic() + timeout, []
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise RuntimeError(f"{self.name}: no {word} within {timeout:g} s")
-            if line is None:
-                raise RuntimeError(f"{self.name} ended")
-            seen.append(line)
-            if line.split()[:1] == [word]:
-                return seen
+        seen = []
+        seen.append(self.read_until(word, timeout, seen)[1])
+        return seen
 
     def search(self, fen, movetime):
         """(nodes, milliseconds) of the search, or None if it reports no nodes."""
@@ -92,13 +70,6 @@ class Engine:
                 return nodes, max(ms, 1)
         return None
 
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=2)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
-
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -112,14 +83,14 @@ def main():
     for cmd in commands:
         try:
             engine = Engine(cmd)
-        except (OSError, RuntimeError) as e:
+        except EngineError as e:
             sys.exit(f"cannot run {' '.join(cmd)}: {e}")
         row = []
         for label, fen in POSITIONS:
             print(f"  {engine.name}: {label}", file=sys.stderr, flush=True)
             try:
                 row.append(engine.search(fen, args.movetime))
-            except RuntimeError as e:
+            except EngineError as e:
                 print(f"  {e}", file=sys.stderr)
                 row.append(None)
                 engine.close()

@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "board/query.h"
 #include "board/pst.h"
@@ -151,7 +152,7 @@ void read_castling_letter(Position* pos, char c, int* version) {
   if (c == 'q') pos->castling_info |= CASTLE_BQ;
   const bool white_file = c >= 'A' && c <= 'H', black_file = c >= 'a' && c <= 'h';
   if (!white_file && !black_file) return;
-  *version = 2;
+  *version = FEN_CHESS960;
   const int side = white_file ? WHITE : BLACK;
   const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
   uint8_t* cs = pos->castle_squares[side];
@@ -187,13 +188,20 @@ bool read_ep_field(Position* pos, const char** text) {
   return true;
 }
 
-// The halfmove clock, which a blank must follow, and the move number.
+// The end of the text, or a last blank before it (the protocols join words with a blank
+// after each).
+bool at_text_end(const char* p) { return *p == '\0' || (*p == ' ' && p[1] == '\0'); }
+
+// The halfmove clock and the move number. EPD-style texts stop before them, or before the
+// move number: the clock is then 0 and the move number 1.
 bool read_clocks(Position* pos, const char* p) {
-  for (const char* q = p; *q != ' '; ++q)
-    if (*q == '\0') return false;
+  pos->halfmove_count = 0;
+  pos->movenumber = 1;
+  if (*p == '\0') return true;
   if (!read_number(&p, &pos->halfmove_count)) return false;
+  if (at_text_end(p)) return true;
   ++p;
-  return *p != '\0' && read_number(&p, &pos->movenumber);
+  return read_number(&p, &pos->movenumber);
 }
 
 // What the fields imply: check, the rights and en-passant square that can really be used, an
@@ -233,7 +241,7 @@ int read_fen(Position* out, const char* text, int32_t* fen_version) {
 }
 
 void set_start_position(Position* pos) {
-  int32_t version = 0;
+  int32_t version = FEN_STANDARD;
   read_fen(pos, START_FEN, &version);
 }
 

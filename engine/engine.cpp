@@ -7,7 +7,7 @@
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
-  l->mate = l->depth = l->nodes = l->movetime = l->searchmoves = 0;
+  l->mate = l->depth = l->nodes = l->movetime = l->searchmoves = l->search_move_count = 0;
   std::memset(&engine->state, 0, sizeof engine->state);
   std::memset(&engine->stats, 0, sizeof engine->stats);
   engine->pondering = 0;
@@ -21,23 +21,16 @@ void clear_search(Engine* engine) {
 
 void engine_reset(Engine* engine) {
   clear_search(engine);
-  engine->tt_bucket_count = engine->tt_mask = 0;
-  engine->tt_seq = engine->tt_used = 0;
-  engine->tt_table = nullptr;
-  engine->eval_cache_count = engine->eval_cache_mask = 0;
-  engine->eval_cache_used = 0;
-  engine->eval_cache = nullptr;
-  engine->pawn_cache_count = engine->pawn_cache_mask = 0;
-  engine->pawn_cache_used = 0;
-  engine->pawn_cache = nullptr;
+  engine->tt = engine->eval_cache = engine->pawn_cache = TableHandle{};
+  engine->tt.size_mb = DEFAULT_TT_MB;
+  engine->eval_cache.size_mb = DEFAULT_EVAL_CACHE_MB;
+  engine->pawn_cache.size_mb = DEFAULT_PAWN_CACHE_MB;
+  engine->tt_seq = 0;
   engine->multipv = DEFAULT_MULTIPV;
-  engine->fen_version = 0;
+  engine->fen_version = engine->fen_version_option = 0;
   engine->protocol = PROTOCOL_NONE;
   engine->info_depth = DEFAULT_INFO_DEPTH;
   engine->debug_output = 0;
-  engine->tt_size_mb = DEFAULT_TT_MB;
-  engine->eval_cache_size_mb = DEFAULT_EVAL_CACHE_MB;
-  engine->pawn_cache_size_mb = DEFAULT_PAWN_CACHE_MB;
   engine->game_area = nullptr;
   set_start_position(&engine->pos);
 }

@@ -6,10 +6,8 @@
 
 #include "board/movegen.h"
 #include "board/types.h"
+#include "engine/table_memory.h"
 
-struct TTBucket;
-struct EvalCacheEntry;
-struct PawnEntry;
 struct GameRecord;
 struct SearchHooks;
 
@@ -39,7 +37,9 @@ struct SearchLimits {
   uint32_t start_time;
   int32_t elapsed, budget, reserve;
   int32_t mate, depth, nodes, movetime;
-  int32_t searchmoves;
+  int32_t searchmoves;  // the root searches only search_moves, in their order
+  int32_t search_move_count;
+  Move search_moves[MAX_MOVES];
 };
 
 struct PlyState {
@@ -53,6 +53,7 @@ struct PlyState {
 
 struct SearchState {
   int32_t iteration;
+  uint32_t progress_intervals;  // node-count intervals already reported as progress
   int32_t root_material[2];
   ScoredMove move_stack[MOVE_STACK_SIZE];
   PlyState plies[MAX_PLY];
@@ -78,6 +79,7 @@ struct Engine {
   int32_t info_depth;
   int32_t multipv;
   int32_t fen_version;
+  int32_t fen_version_option;  // as the options chose it; a Chess960 FEN switches fen_version for its game
   int32_t protocol;
 
   SearchLimits limits;
@@ -85,27 +87,11 @@ struct Engine {
   SearchStats stats;
   PVLine pv_lines[MAX_PV_LINES];
 
-  // Transposition table.
-  uint32_t tt_bucket_count;
-  uint32_t tt_mask;
-  int32_t tt_size_mb;
+  // The three hash tables; the transposition table also keeps its search sequence number.
+  TableHandle tt;
   int32_t tt_seq;
-  int32_t tt_used;
-  TTBucket* tt_table;
-
-  // Evaluation cache.
-  uint32_t eval_cache_count;
-  uint32_t eval_cache_mask;
-  int32_t eval_cache_size_mb;
-  int32_t eval_cache_used;
-  EvalCacheEntry* eval_cache;
-
-  // Pawn cache.
-  uint32_t pawn_cache_count;
-  uint32_t pawn_cache_mask;
-  int32_t pawn_cache_size_mb;
-  int32_t pawn_cache_used;
-  PawnEntry* pawn_cache;
+  TableHandle eval_cache;
+  TableHandle pawn_cache;
 
   int32_t debug_output;
   int32_t pondering;

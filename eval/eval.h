@@ -36,12 +36,8 @@ static_assert(sizeof(PawnEntry) == 64);
 // Score for the side to move; alpha and beta only decide the lazy exit.
 int evaluate(Engine* engine, int alpha, int beta);
 
-int eval_cache_allocate(Engine* engine, int megabytes);
-void eval_cache_clear(Engine* engine);
-void eval_cache_free(Engine* engine);
+// The caches are the engine's eval_cache and pawn_cache handles, allocated, cleared and freed
+// with the table functions of engine/table_memory.h.
 void eval_cache_store(Engine* engine, int score);
-
-int pawn_cache_allocate(Engine* engine, int megabytes);
-void pawn_cache_clear(Engine* engine);
-void pawn_cache_free(Engine* engine);
+// Null when there is no pawn cache.
 const PawnEntry* pawn_probe(Engine* engine);

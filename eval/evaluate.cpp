@@ -46,11 +46,8 @@ int full_evaluation(Engine* engine, int s) {
     pe = &spare;
   }
 
-  s += rook_file_term(pos, pe);
-  s += passed_pawn_terms(pos, pe);
-  s += weak_pawn_terms(pos, pe);
-  s += piece_terms(pos, pe, counts);
-  return s;
+  // Each term is written once for a colour; these take White's share less Black's.
+  return s + pawn_terms(pos, pe) + piece_terms(pos, pe, counts);
 }
 
 }  // namespace
@@ -67,8 +64,8 @@ int evaluate(Engine* engine, int alpha, int beta) {
     if (m + LAZY_MARGIN < alpha || m - LAZY_MARGIN > beta) return m;
   }
 
-  if (engine->eval_cache) {
-    const EvalCacheEntry* slot = &engine->eval_cache[pos->hash_key & engine->eval_cache_mask];
+  if (engine->eval_cache.memory) {
+    const EvalCacheEntry* slot = table_slot<EvalCacheEntry>(engine->eval_cache, pos->hash_key);
     if (slot->key == pos->hash_key) {
       ++engine->stats.eval_hits;
       return pos->side == WHITE ? slot->score : -slot->score;

@@ -1,6 +1,5 @@
 // Pawn structure: the pawn cache, the masks of one structure and the pawn terms.
 #include <cstdint>
-#include <cstring>
 
 #include "board/bitboard.h"
 #include "engine/engine.h"
@@ -20,46 +19,36 @@ constexpr int ROOK_AGAINST_WEAK = 10;
 // Every square of each file that holds a square of b.
 constexpr Bitboard file_fill(Bitboard b) { return fill_north(b) | fill_south(b); }
 
+// The squares that pawns of a colour hold, attack or will attack as they advance: an enemy
+// pawn outside them is passed.
+constexpr Bitboard front_span(Bitboard pawns, int colour) {
+  const Bitboard ahead = shift_forward(pawns, colour);
+  return fill_forward(pawns | shift_west(ahead) | shift_east(ahead), colour);
+}
+
+// The squares beside the pawns of a colour and diagonally in front of them, filled forward: a
+// friendly pawn on them has a neighbour level with it or behind it, and is not weak.
+constexpr Bitboard support_span(Bitboard pawns, int colour) {
+  const Bitboard ahead = shift_forward(pawns, colour);
+  return fill_forward(shift_west(pawns) | shift_east(pawns) | shift_west(ahead) | shift_east(ahead), colour);
+}
+
 }  // namespace
 
 // The cache.
 
-int pawn_cache_allocate(Engine* engine, int megabytes) {
-  pawn_cache_free(engine);
-  engine->pawn_cache_size_mb = megabytes;
-  uint32_t count = 0;
-  auto* table = static_cast<PawnEntry*>(table_allocate(megabytes, sizeof(PawnEntry), &count));
-  if (!table) return 0;
-  engine->pawn_cache = table;
-  engine->pawn_cache_count = count;
-  engine->pawn_cache_mask = count - 1;
-  return 1;
-}
-
-void pawn_cache_clear(Engine* engine) {
-  if (engine->pawn_cache) std::memset(engine->pawn_cache, 0, size_t(engine->pawn_cache_count) * sizeof(PawnEntry));
-  engine->pawn_cache_used = 0;
-}
-
-void pawn_cache_free(Engine* engine) {
-  table_release(engine->pawn_cache);
-  engine->pawn_cache = nullptr;
-  engine->pawn_cache_count = engine->pawn_cache_mask = 0;
-  engine->pawn_cache_used = 0;
-}
-
 const PawnEntry* pawn_probe(Engine* engine) {
   ++engine->stats.pawn_calls;
-  if (!engine->pawn_cache) return nullptr;
+  if (!engine->pawn_cache.memory) return nullptr;
   const Position* pos = &engine->pos;
   const uint64_t key = pos->pawn_key;
-  PawnEntry* slot = &engine->pawn_cache[key & engine->pawn_cache_mask];
+  PawnEntry* slot = table_slot<PawnEntry>(engine->pawn_cache, key);
   // Key 0 marks an empty slot, so a structure with key 0 is always rebuilt.
   if (key != 0 && slot->key == key) {
     ++engine->stats.pawn_hits;
     return slot;
   }
-  if (slot->key == 0 && key != 0) ++engine->pawn_cache_used;
+  if (slot->key == 0 && key != 0) ++engine->pawn_cache.used;
   pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
   slot->key = key;
   return slot;
@@ -68,26 +57,15 @@ const PawnEntry* pawn_probe(Engine* engine) {
 // The masks.
 
 void pawn_entry_build(Bitboard white_pawns, Bitboard black_pawns, PawnEntry* entry) {
-  const Bitboard w = white_pawns, b = black_pawns;
-  const Bitboard white_files = file_fill(w), black_files = file_fill(b);
-  entry->open_files = ~(white_files | black_files);
-  entry->half_open[WHITE] = black_files & ~white_files;
-  entry->half_open[BLACK] = white_files & ~black_files;
-
-  // A pawn is passed outside the squares that enemy pawns hold, attack or will.
-  const Bitboard w_north = shift_north(w), b_south = shift_south(b);
-  const Bitboard black_front = fill_south(b | shift_west(b_south) | shift_east(b_south));
-  const Bitboard white_front = fill_north(w | shift_west(w_north) | shift_east(w_north));
-  entry->passed[WHITE] = w & ~black_front;
-  entry->passed[BLACK] = b & ~white_front;
-
-  // A pawn is supported by a friendly pawn beside it or behind it on a neighbouring file.
-  const Bitboard white_support =
-      fill_north(shift_west(w) | shift_east(w) | shift_west(w_north) | shift_east(w_north));
-  const Bitboard black_support =
-      fill_south(shift_west(b) | shift_east(b) | shift_west(b_south) | shift_east(b_south));
-  entry->weak[WHITE] = w & ~white_support;
-  entry->weak[BLACK] = b & ~black_support;
+  const Bitboard pawns[2] = {white_pawns, black_pawns};
+  const Bitboard files[2] = {file_fill(white_pawns), file_fill(black_pawns)};
+  entry->open_files = ~(files[WHITE] | files[BLACK]);
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    const int them = colour ^ 1;
+    entry->half_open[colour] = files[them] & ~files[colour];
+    entry->passed[colour] = pawns[colour] & ~front_span(pawns[them], them);
+    entry->weak[colour] = pawns[colour] & ~support_span(pawns[colour], colour);
+  }
 }
 
 // Occluded fill by doubling steps: `through` holds the squares whose whole column of
@@ -112,43 +90,45 @@ Bitboard south_run(Bitboard set, Bitboard occupied) {
 
 // The terms.
 
-int passed_pawn_terms(const Position* pos, const PawnEntry* pe) {
-  const Bitboard white_passed = pe->passed[WHITE], black_passed = pe->passed[BLACK];
-  if (!(white_passed | black_passed)) return 0;
-  const Bitboard occ = pos->occupied;
-  const Bitboard white_rooks = pos->pieces[WHITE][ROOK], black_rooks = pos->pieces[BLACK][ROOK];
+// A passed pawn gains with every rank it has advanced and loses when an enemy piece stops
+// it; a rook behind a passed pawn of either colour supports its own or holds the enemy's.
+int passed_pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+  const int them = colour ^ 1;
+  const Bitboard ours = pe->passed[colour], theirs = pe->passed[them];
+  if (!(ours | theirs)) return 0;
   int s = 0;
-
-  for (Bitboard b = white_passed; b;) s += PASSED_PER_RANK * rank_of(pop_lowest(&b));
-  s -= PASSED_BLOCKED * popcount(shift_north(white_passed) & pos->pieces[BLACK][0]);
-  if (white_rooks)
-    s += ROOK_BEHIND_PASSED * (popcount(north_run(white_rooks, occ) & white_passed) +
-                               popcount(south_run(white_rooks, occ) & black_passed));
-
-  for (Bitboard b = black_passed; b;) s -= PASSED_PER_RANK * (7 - rank_of(pop_lowest(&b)));
-  s += PASSED_BLOCKED * popcount(shift_south(black_passed) & pos->pieces[WHITE][0]);
-  if (black_rooks)
-    s -= ROOK_BEHIND_PASSED * (popcount(north_run(black_rooks, occ) & white_passed) +
-                               popcount(south_run(black_rooks, occ) & black_passed));
+  for (Bitboard b = ours; b;) s += PASSED_PER_RANK * relative_rank(pop_lowest(&b), colour);
+  s -= PASSED_BLOCKED * popcount(shift_forward(ours, colour) & pos->pieces[them][0]);
+  const Bitboard rooks = pos->pieces[colour][ROOK];
+  if (rooks)
+    s += ROOK_BEHIND_PASSED * (popcount(forward_run(rooks, pos->occupied, colour) & ours) +
+                               popcount(forward_run(rooks, pos->occupied, them) & theirs));
   return s;
 }
 
-int weak_pawn_terms(const Position* pos, const PawnEntry* pe) {
-  const Bitboard occ = pos->occupied;
-  const Bitboard* white = pos->pieces[WHITE];
-  const Bitboard* black = pos->pieces[BLACK];
-  int s = 0;
-
-  // A weak pawn is a target only on a file without enemy pawns; worse when a piece sits on
-  // the square in front of it.
-  const Bitboard white_targets = pe->weak[WHITE] & ~pe->passed[WHITE] & pe->half_open[BLACK];
-  s -= WEAK_PAWN * popcount(white_targets);
-  s -= WEAK_PAWN_BLOCKED * popcount(shift_north(white_targets) & black[0] & ~black[PAWN]);
-  if (black[ROOK] && pe->weak[WHITE]) s -= ROOK_AGAINST_WEAK * popcount(south_run(black[ROOK], occ) & pe->weak[WHITE]);
-
-  const Bitboard black_targets = pe->weak[BLACK] & ~pe->passed[BLACK] & pe->half_open[WHITE];
-  s += WEAK_PAWN * popcount(black_targets);
-  s += WEAK_PAWN_BLOCKED * popcount(shift_south(black_targets) & white[0] & ~white[PAWN]);
-  if (white[ROOK] && pe->weak[BLACK]) s += ROOK_AGAINST_WEAK * popcount(north_run(white[ROOK], occ) & pe->weak[BLACK]);
+// A weak pawn is a target only on a file without enemy pawns; worse when an enemy piece other
+// than a pawn sits in front of it. Enemy rooks whose run down the file reaches a weak pawn
+// bear on it wherever it stands.
+int weak_pawn_terms(const Position* pos, const PawnEntry* pe, int colour) {
+  const int them = colour ^ 1;
+  const Bitboard* enemy = pos->pieces[them];
+  const Bitboard weak = pe->weak[colour];
+  const Bitboard targets = weak & ~pe->passed[colour] & pe->half_open[them];
+  int s = -WEAK_PAWN * popcount(targets);
+  s -= WEAK_PAWN_BLOCKED * popcount(shift_forward(targets, colour) & enemy[0] & ~enemy[PAWN]);
+  if (enemy[ROOK] && weak) s -= ROOK_AGAINST_WEAK * popcount(forward_run(enemy[ROOK], pos->occupied, them) & weak);
   return s;
+}
+
+namespace {
+
+int pawn_share(const Position* pos, const PawnEntry* pe, int colour) {
+  return passed_pawn_terms(pos, pe, colour) + weak_pawn_terms(pos, pe, colour);
+}
+
+}  // namespace
+
+// Flattened, so that each colour's terms are compiled for that colour.
+[[gnu::flatten]] int pawn_terms(const Position* pos, const PawnEntry* pe) {
+  return pawn_share(pos, pe, WHITE) - pawn_share(pos, pe, BLACK);
 }

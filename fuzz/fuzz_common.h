@@ -98,43 +98,19 @@ inline bool is_slow_console_command(const std::vector<std::string>& words, size_
 // anew for every input would spend the fuzzer's time in the kernel. They are cleared, and
 // brought back to `megabytes` each when an input resized them.
 inline void reset_engine(Engine* engine, int megabytes) {
-  struct Tables {
-    uint32_t tt_bucket_count, tt_mask;
-    int32_t tt_size_mb;
-    TTBucket* tt_table;
-    uint32_t eval_cache_count, eval_cache_mask;
-    int32_t eval_cache_size_mb;
-    EvalCacheEntry* eval_cache;
-    uint32_t pawn_cache_count, pawn_cache_mask;
-    int32_t pawn_cache_size_mb;
-    PawnEntry* pawn_cache;
-  };
-  const Engine* e = engine;
-  const Tables kept{e->tt_bucket_count,    e->tt_mask,         e->tt_size_mb,         e->tt_table,
-                    e->eval_cache_count,   e->eval_cache_mask, e->eval_cache_size_mb, e->eval_cache,
-                    e->pawn_cache_count,   e->pawn_cache_mask, e->pawn_cache_size_mb, e->pawn_cache};
+  TableHandle kept[TABLE_COUNT];
+  for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(engine, t);
   std::memset(engine, 0, sizeof *engine);
   engine_reset(engine);
-  if (!kept.tt_table) {
-    engine->tt_size_mb = engine->eval_cache_size_mb = engine->pawn_cache_size_mb = megabytes;
+  if (!kept[TABLE_TT].memory) {
+    for (int t = 0; t < TABLE_COUNT; ++t) table_handle(engine, t)->size_mb = megabytes;
     allocate_tables(engine);
     return;
   }
-  engine->tt_bucket_count = kept.tt_bucket_count;
-  engine->tt_mask = kept.tt_mask;
-  engine->tt_size_mb = kept.tt_size_mb;
-  engine->tt_table = kept.tt_table;
-  engine->eval_cache_count = kept.eval_cache_count;
-  engine->eval_cache_mask = kept.eval_cache_mask;
-  engine->eval_cache_size_mb = kept.eval_cache_size_mb;
-  engine->eval_cache = kept.eval_cache;
-  engine->pawn_cache_count = kept.pawn_cache_count;
-  engine->pawn_cache_mask = kept.pawn_cache_mask;
-  engine->pawn_cache_size_mb = kept.pawn_cache_size_mb;
-  engine->pawn_cache = kept.pawn_cache;
-  if (engine->tt_size_mb != megabytes) resize_table(engine, TABLE_TT, megabytes);
-  if (engine->eval_cache_size_mb != megabytes) resize_table(engine, TABLE_EVAL_CACHE, megabytes);
-  if (engine->pawn_cache_size_mb != megabytes) resize_table(engine, TABLE_PAWN_CACHE, megabytes);
+  for (int t = 0; t < TABLE_COUNT; ++t) {
+    *table_handle(engine, t) = kept[t];
+    if (kept[t].size_mb != megabytes) resize_table(engine, t, megabytes);
+  }
   clear_tables(engine);
 }
 

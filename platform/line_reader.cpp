@@ -95,3 +95,5 @@ int input_available() {
   }
   return 0;
 }
+
+int input_ended() { return input.at_end && input.start == input.end; }

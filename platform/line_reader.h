@@ -14,3 +14,5 @@ int read_line_start(char* text, int max_chars);
 // Nonzero when a whole line (or the end of input) is waiting, so that reading it would not
 // wait. Never blocks.
 int input_available();
+// 1 once a read has met the end of input and nothing unread is left.
+int input_ended();

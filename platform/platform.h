@@ -16,6 +16,9 @@ int read_stdin(char* buffer, int size);
 // Nonzero when a read of standard input would not wait: bytes are there, or its end.
 int stdin_ready();
 
+// Nonzero when standard input is a terminal (a person typing), not a pipe or a file.
+int stdin_is_terminal();
+
 // The interrupt signal (Ctrl-C) is ignored from now on: an interface may send it.
 void ignore_interrupt_signal();
 

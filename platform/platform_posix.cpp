@@ -35,6 +35,8 @@ int stdin_ready() {
   return (fd.revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
 }
 
+int stdin_is_terminal() { return isatty(STDIN_FILENO); }
+
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
 void* allocate_table_memory(size_t bytes) {

@@ -55,6 +55,9 @@ int read_stdin(char* buffer, int size) { return ring_read(buffer, size); }
 
 int stdin_ready() { return ring_ready(); }
 
+// The ring is filled by a program (the page, the node runner), never typed into.
+int stdin_is_terminal() { return 0; }
+
 // A worker receives no signals.
 void ignore_interrupt_signal() {}
 

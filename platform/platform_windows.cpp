@@ -67,6 +67,11 @@ int stdin_ready() {
   return events >= 2 ? 1 : 0;
 }
 
+int stdin_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? 1 : 0;
+}
+
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
 void* allocate_table_memory(size_t bytes) {

@@ -1,10 +1,15 @@
 // The bench searches each position to a fixed depth with cleared tables and fixed hash
-// keys, so that its node count is the same on every run and in every build.
+// keys, so that its node count is the same on every run and in every build. It searches in
+// a record of its own, with tables of its own at their default sizes: the session's record
+// and tables are never touched, so nothing of the bench can remain in them.
 #include "protocol/bench.h"
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "board/keys.h"
 #include "board/position.h"
@@ -56,31 +61,65 @@ constexpr const char* BENCH_POSITIONS[] = {
     "rkbbnnqr/pppppppp/8/8/8/8/PPPPPPPP/RKBBNNQR w HAha - 0 1",
 };
 
+// The bench's record and the session it runs for. Input that arrives meanwhile is the
+// session's to handle, as during its own search.
+struct BenchRun {
+  Engine record;  // first: the record's address is the run's
+  Engine* session;
+  HashKeys run_keys, bench_keys;
+};
+static_assert(std::is_standard_layout_v<BenchRun>);
+
+// Polls the session's input under the run's own keys (a command may make a move in the
+// game) and hands a stop request on to the bench.
+void poll_for_session(Engine* record) {
+  BenchRun* run = reinterpret_cast<BenchRun*>(record);
+  Engine* session = run->session;
+  load_keys(&run->run_keys);
+  session->hooks->poll_input(session);
+  load_keys(&run->bench_keys);
+  record->idle = session->idle;
+}
+
+// The record at its defaults with its tables at their default sizes; false when the memory
+// for them cannot be had (a smaller table would change the count).
+bool set_up_record(Engine* engine) {
+  engine_reset(engine);
+  const bool full = resize_table(engine, TABLE_TT, DEFAULT_TT_MB) == DEFAULT_TT_MB &&
+                    resize_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB) == DEFAULT_EVAL_CACHE_MB &&
+                    resize_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB) == DEFAULT_PAWN_CACHE_MB;
+  if (!full) free_tables(engine);
+  return full;
+}
+
 }  // namespace
 
-void bench_command(Engine* engine) {
-  static Position game_position;  // the position is large; only one bench runs at a time
-  game_position = engine->pos;
-  const SearchLimits limits = engine->limits;
-  const int32_t multipv = engine->multipv, tt_seq = engine->tt_seq;
-  const SearchHooks* hooks = engine->hooks;
-  HashKeys run_keys;
-  save_keys(&run_keys);
-  seed_random(BENCH_SEED[0], BENCH_SEED[1]);
-  fill_keys();
-
+void bench_command(Engine* session) {
+  const std::unique_ptr<BenchRun> run(new (std::nothrow) BenchRun());
+  if (!run || !set_up_record(&run->record)) {
+    std::printf("# bench: not enough memory\n");
+    return;
+  }
+  Engine* engine = &run->record;
+  engine->protocol = session->protocol;          // the form of its debug lines
+  engine->debug_output = session->debug_output;  // the time allocation, as a search shows it
   // The bench prints nothing from the search, but reads input as a search does: "stop"
   // ends it early.
   SearchHooks listening = {};
-  if (hooks) listening.poll_input = hooks->poll_input;
-  engine->multipv = 1;
+  if (session->hooks && session->hooks->poll_input) listening.poll_input = poll_for_session;
   engine->hooks = &listening;
+  run->session = session;
+  save_keys(&run->run_keys);
+  seed_random(BENCH_SEED[0], BENCH_SEED[1]);
+  fill_keys();
+  save_keys(&run->bench_keys);
+  session->idle = 0;  // commands now act as during a search
+
   bool stopped = false;
   uint64_t nodes = 0;
   uint32_t ms = 0;  // searching only: clearing the tables is not the search's speed
   for (const char* fen : BENCH_POSITIONS) {
-    int32_t dialect = engine->fen_version;  // a copy: the bench's FENs must not switch the option
-    if (!read_fen(&engine->pos, fen, &dialect)) continue;
+    if (!read_fen(&engine->pos, fen, &engine->fen_version)) continue;
     clear_tables(engine);
     clear_search(engine);
     engine->limits = SearchLimits{};
@@ -94,15 +133,9 @@ void bench_command(Engine* engine) {
     if ((stopped = engine->idle)) break;
   }
 
-  load_keys(&run_keys);
-  engine->pos = game_position;
-  clear_tables(engine);  // the entries were stored under the bench's keys
-  clear_search(engine);
-  engine->limits = limits;
-  engine->multipv = multipv;
-  engine->tt_seq = tt_seq;
-  engine->hooks = hooks;
-  engine->idle = 1;
+  load_keys(&run->run_keys);
+  free_tables(engine);
+  session->idle = 1;
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nodes * 1000 / (ms ? ms : 1),
               stopped ? " (stopped)" : "");
 }

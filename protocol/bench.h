@@ -4,6 +4,6 @@
 
 struct Engine;
 
-// Prints "# bench: <nodes> nodes <ms> ms <nps> nps". Leaves the position, the options and
-// the run's hash keys as they were; the hash tables are cleared.
+// Prints "# bench: <nodes> nodes <ms> ms <nps> nps". Searches in a record and tables of its
+// own, so the session's position, options, tables and hash keys stay as they were.
 void bench_command(Engine* engine);

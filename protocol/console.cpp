@@ -113,8 +113,8 @@ void print_legal_moves(Engine* engine) {
 void print_hash_entries(Engine* engine) {
   const Position* pos = &engine->pos;
   std::printf("# Transposition table:\n");
-  if (!engine->tt_table) return;
-  const TTBucket* bucket = &engine->tt_table[pos->hash_key & engine->tt_mask];
+  if (!engine->tt.memory) return;
+  const TTBucket* bucket = table_slot<TTBucket>(engine->tt, pos->hash_key);
   for (const TTEntry& e : bucket->entries) {
     if (e.key != pos->hash_key) continue;
     char text[8];
@@ -138,7 +138,11 @@ void perft_command(Engine* engine, Position* pos, int depth) {
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = engine->state.move_stack;
   PerftInterrupt interrupt{input_interrupts, engine, 0, false};
-  engine->idle = 0;  // commands now act as during a search
+  // Commands now act as during a search of this depth: the end of input lets it finish.
+  const SearchLimits limits = engine->limits;
+  engine->limits = SearchLimits{};
+  engine->limits.depth = depth;
+  engine->idle = 0;
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -157,6 +161,7 @@ void perft_command(Engine* engine, Position* pos, int depth) {
     }
   }
   engine->idle = 1;
+  engine->limits = limits;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,
@@ -181,8 +186,7 @@ int console_command(Engine* engine, const char* word, WordReader* rest) {
     bench_command(engine);
   } else if (!std::strcmp(word, "eval")) {
     // The engine evaluates its own position: the shown one is copied in and back.
-    static Position own;
-    own = engine->pos;
+    const Position own = engine->pos;
     engine->pos = *shown_position(engine);
     std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
     engine->pos = own;

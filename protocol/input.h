@@ -4,10 +4,15 @@
 
 struct Engine;
 
-// Reads the next line into the engine's line buffer, waiting for it. A line too long for
-// the buffer is dropped (a debug line says so); the end of input ends the run as "quit".
-void read_command_line(Engine* engine);
+// Reads the next line into the engine's line buffer, waiting for it; 1 when one was read.
+// A line too long for the buffer is dropped (a debug line says so). The end of input ends
+// the run as "quit" when the engine is idle; else see end_of_input, and 0 is returned.
+int read_command_line(Engine* engine);
 // When a whole line is waiting, reads it and runs it through the front end's dispatcher.
 void poll_input(Engine* engine);
+// The end of input during a search: the search goes on to its own limits, or, when it has
+// none (infinite, pondering, no clock), ends as soon as its first iteration is done; either
+// way its move is printed.
+void end_of_input(Engine* engine);
 // Frees the three tables and ends the process with status 0.
 [[noreturn]] void quit_engine(Engine* engine);

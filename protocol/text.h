@@ -48,19 +48,25 @@ inline char* next_word(WordReader* words) {
 // The six FEN fields of a command, each followed by one blank, fit in this many characters.
 constexpr int MAX_FEN_TEXT = 111;
 
-// Joins the next six words into text (MAX_FEN_TEXT + 1 bytes); false when fewer follow or
-// they do not fit.
-inline bool join_fen_words(WordReader* words, char* text) {
+// Joins the next four to six words (the last two, the counters, may be left out) into text
+// (MAX_FEN_TEXT + 1 bytes), each followed by one blank, stopping before a word that begins
+// with `stop` (when given); false when fewer than four come or they do not fit. The words
+// that fitted stay in text either way.
+inline bool join_fen_words(WordReader* words, char* text, const char* stop = nullptr) {
   size_t length = 0;
-  for (int i = 0; i < 6; ++i) {
-    const char* word = next_word(words);
-    if (!word) return false;
+  int count = 0;
+  text[0] = '\0';
+  for (; count < 6; ++count) {
+    WordReader ahead = *words;
+    const char* word = next_word(&ahead);
+    if (!word || (stop && begins_with(word, stop))) break;
+    *words = ahead;
     const size_t n = std::strlen(word);
     if (length + n + 1 > size_t(MAX_FEN_TEXT)) return false;
     std::memcpy(text + length, word, n);
     length += n;
     text[length++] = ' ';
+    text[length] = '\0';
   }
-  text[length] = '\0';
-  return true;
+  return count >= 4;
 }

@@ -29,10 +29,9 @@
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "engine/version.h"
 
 namespace {
-
-constexpr const char* VERSION = "0.9.2";
 
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
@@ -40,10 +39,17 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
   return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
 }
 
-// "fen": the next six words joined, each followed by one blank.
+// UCI has no error reply; interfaces show or log these lines.
+void refused(const char* what, const char* text) { std::printf("info string %s: %s\n", what, text); }
+
+// "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 int read_fen_words(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  return join_fen_words(words, text) && read_fen(&engine->pos, text, &engine->fen_version);
+  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return 1;
+  const size_t n = std::strlen(text);
+  if (n > 0) text[n - 1] = '\0';  // the blank after the last word
+  refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
+  return 0;
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
@@ -51,28 +57,29 @@ void make_move_words(Engine* engine, WordReader* words) {
   while (const char* word = next_word(words)) {
     history_make_room(&engine->pos);
     const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
-    if (m == NO_MOVE) return;
+    if (m == NO_MOVE) {
+      refused("Illegal move, it and the moves after it were not made", word);
+      return;
+    }
     make_move(&engine->pos, m);
   }
 }
 
-// "searchmoves": the named legal moves become the root list, in the order given.
+// "searchmoves": the named legal moves, in the order given, are the only ones the root
+// searches.
 void set_search_moves(Engine* engine, WordReader* words) {
-  MoveList* root = &engine->state.plies[0].moves;
-  ScoredMove* legal_buffer = engine->state.move_stack + MOVE_STACK_SIZE / 2;
-  init_move_list(root, &engine->pos, engine->state.move_stack);
+  SearchLimits* l = &engine->limits;
+  ScoredMove legal_buffer[MAX_MOVES];
+  l->search_move_count = 0;
   const char* word;
-  while ((word = next_word(words)) && root->end - root->begin < MOVE_STACK_SIZE / 4) {
+  while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
     const Move m = legal_move_from_text(engine, word, legal_buffer);
     bool repeated = false;
-    for (const ScoredMove* s = root->begin; s != root->end; ++s) repeated |= s->move == m;
+    for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
     if (m == NO_MOVE || repeated) continue;
-    root->end->move = m;
-    root->end->score = 0;
-    ++root->end;
+    l->search_moves[l->search_move_count++] = m;
   }
-  root->count = root->sort_limit = int32_t(root->end - root->begin);
-  engine->limits.searchmoves = 1;
+  l->searchmoves = 1;
 }
 
 // Resizes a table; with debug output on, says so when less memory than asked was had.
@@ -92,9 +99,7 @@ enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
 // "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
 // unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option(Engine* engine, WordReader* words) {
-  const char* name = next_word(words);
-  if (!name) return OPTION_FAILED;
+int set_option_value(Engine* engine, const char* name, WordReader* words) {
   WordReader ahead = *words;
   const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
   auto take_value = [&] {
@@ -121,10 +126,11 @@ int set_option(Engine* engine, WordReader* words) {
   }
   if (begins_with(name, "FEN_Version")) {
     if (!take_value()) return OPTION_FAILED;
-    engine->fen_version = begins_with(value, "Standard") ? FEN_STANDARD
-                        : begins_with(value, "X-FEN")    ? FEN_XFEN
-                        : begins_with(value, "Chess960") ? FEN_CHESS960
-                                                         : FEN_ARENA;
+    engine->fen_version_option = begins_with(value, "Standard") ? FEN_STANDARD
+                               : begins_with(value, "X-FEN")    ? FEN_XFEN
+                               : begins_with(value, "Chess960") ? FEN_CHESS960
+                                                                : FEN_ARENA;
+    engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
@@ -132,8 +138,9 @@ int set_option(Engine* engine, WordReader* words) {
     // An interface in Chess960 mode reads castling only as king takes rook, and in standard
     // mode only as the king's two-square step. The value is looked at but not consumed,
     // like the other options that take none.
-    if (value && begins_with(value, "true")) engine->fen_version = FEN_CHESS960;
-    if (value && begins_with(value, "false")) engine->fen_version = FEN_STANDARD;
+    if (value && begins_with(value, "true")) engine->fen_version_option = FEN_CHESS960;
+    if (value && begins_with(value, "false")) engine->fen_version_option = FEN_STANDARD;
+    if (value) engine->fen_version = engine->fen_version_option;
     return OPTION_DONE;
   }
   if (begins_with(name, "Info_Depth")) {
@@ -141,6 +148,20 @@ int set_option(Engine* engine, WordReader* words) {
     engine->info_depth = parse_int(value);
     return OPTION_DONE;
   }
+  return OPTION_FAILED;
+}
+
+// A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
+int set_option(Engine* engine, WordReader* words) {
+  const char* name = next_word(words);
+  if (!name) return OPTION_FAILED;
+  WordReader value_words = *words;
+  if (set_option_value(engine, name, words)) return OPTION_DONE;
+  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
+  const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
+  char text[160];
+  std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
+  refused("Refused option", text);
   return OPTION_FAILED;
 }
 
@@ -162,7 +183,7 @@ int32_t* limit_field(Engine* engine, const char* word) {
 }  // namespace
 
 void uci_print_identification() {
-  std::printf("id name Mavo %s\n", VERSION);
+  std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
   std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
   std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);
@@ -206,6 +227,8 @@ int uci_handle_line(Engine* engine) {
       if (searching) return 0;
       clear_tables(engine);
       clear_search(engine);
+      // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
+      engine->fen_version = engine->fen_version_option;
       return 1;
     }
     if (begins_with(w, "position")) {

@@ -62,7 +62,7 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
   if (!best) {
     // Stopped before the first iteration completed: any legal move beats none.
     std::printf("info string ERROR: no best move\n");
-    best = engine->state.plies[0].moves.begin->move;
+    best = first_root_move(engine);
     ponder = 0;
   }
   std::printf("bestmove ");
@@ -77,7 +77,7 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
 void report_stats(Engine* engine) { print_search_stats(engine, "info string "); }
 
 constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress,
-                                   report_best_move,    report_stats,     poll_input};
+                                   report_best_move,    report_stats,     poll_input, uci_handle_line};
 
 }  // namespace
 
@@ -85,7 +85,6 @@ const SearchHooks* uci_search_hooks() { return &UCI_HOOKS; }
 
 void uci_wait_for_stop(Engine* engine) {
   while (!engine->idle && (engine->limits.infinite || engine->pondering)) {
-    read_command_line(engine);
-    uci_handle_line(engine);
+    if (read_command_line(engine)) uci_handle_line(engine);
   }
 }

@@ -12,6 +12,8 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "engine/version.h"
+#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/input.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr const char* ENGINE_NAME = "Mavo 0.9.2";
 constexpr int32_t MAX_TIME_MS = 100000000;  // beyond a day
 
 struct Feature {
@@ -36,15 +37,21 @@ constexpr Feature FEATURES[] = {
     {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", true},
     {"usermove", "1", false}, {"time", "0", true},      {"draw", "1", false},
     {"sigint", "0", true},    {"sigterm", "0", true},   {"reuse", "1", false},
-    {"analyze", "1", false},  {"myname", "\"Mavo 0.9.2\"", false},
+    {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
     {"ics", "0", true},       {"pause", "0", false},    {"nps", "1", false},
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
 };
 
-constexpr const char* OPTIONS[] = {"Transposition_Table_MB -spin 128 1 8192", "Eval_Cache_MB -spin 3 1 8192",
-                                   "Pawn_Info_Cache_MB -spin 1 1 8192", "Debug -check false"};
+struct SpinOption {
+  const char* name;
+  int default_mb;
+};
+
+constexpr SpinOption TABLE_OPTIONS[] = {
+    {"Transposition_Table_MB", DEFAULT_TT_MB}, {"Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB},
+    {"Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB}};
 
 enum Command : int {
   CMD_PROTOVER, CMD_GO, CMD_USERMOVE, CMD_QUESTION, CMD_QUIT, CMD_PING, CMD_DRAW, CMD_RESULT, CMD_OPTION,
@@ -69,6 +76,13 @@ int find_command(const char* word) {
 GameRecord* game_of(Engine* engine) { return engine->game_area; }
 
 bool has_position(const GameRecord* game) { return game->position.occupied != 0; }
+
+// A legal move of the game position, in any text the move reader accepts.
+bool is_game_move(GameRecord* game, const char* word) {
+  if (!has_position(game)) return false;
+  const Move m = parse_move(word, &game->position);
+  return m != NO_MOVE && is_legal_move(&game->position, m, game->move_buffer);
+}
 
 int not_legal_now(const char* word) {
   std::printf("Error (command not legal now): %s\n", word);
@@ -147,14 +161,17 @@ void set_level(Engine* engine, WordReader* words) {
   engine->limits.movetime = 0;
 }
 
-// "setboard": six words joined, each followed by one blank. A refused text leaves the game.
+// "setboard": four to six words joined, each followed by one blank. A refused text leaves
+// the game as it was, and the interface is told so.
 void set_board(Engine* engine, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  if (!join_fen_words(words, text)) return;
   GameRecord* game = game_of(engine);
   // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
   int32_t dialect = engine->fen_version;
-  if (!read_fen(&game->position, text, &dialect)) return;
+  if (!join_fen_words(words, text) || !read_fen(&game->position, text, &dialect)) {
+    std::printf("tellusererror Illegal position\n");
+    return;
+  }
   if (!game->chess960) engine->fen_version = dialect;
   game->ponder_move = 0;
   game->game_changed = 1;
@@ -265,14 +282,17 @@ bool prepare_search(Engine* engine) {
 void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
-  for (const char* option : OPTIONS) std::printf("feature option=\"%s\"\n", option);
+  for (const SpinOption& o : TABLE_OPTIONS)
+    std::printf("feature option=\"%s -spin %d 1 %d\"\n", o.name, o.default_mb, MAX_TABLE_MB);
+  // A check option's value is 0 or 1 in this protocol; xboard drops "false".
+  std::printf("feature option=\"Debug -check 0\"\n");
   std::printf("feature done=1\n");
 }
 
 int xboard_dispatch(Engine* engine) {
   GameRecord* game = game_of(engine);
   WordReader words = read_words(engine->line_buffer);
-  const char* word = next_word(&words);
+  char* word = next_word(&words);
   if (!word) return 1;  // an empty line
   const char* argument = nullptr;
   switch (find_command(word)) {
@@ -297,7 +317,14 @@ int xboard_dispatch(Engine* engine) {
     case CMD_QUIT:
       quit_engine(engine);
     case CMD_PING:
-      if ((argument = next_word(&words))) game->ping_id = parse_int(argument);
+      if (!(argument = next_word(&words))) return 1;
+      game->ping_id = parse_int(argument);
+      // Pondering and analysis go on until a command ends them: their ping is answered now.
+      // The engine's own thinking answers after its move.
+      if (game->searching && game->ping_id && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) {
+        std::printf("pong %d\n", game->ping_id);
+        game->ping_id = 0;
+      }
       return 1;
     case CMD_RESULT:
     case CMD_EXIT:
@@ -405,6 +432,11 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     default:
       if (console_command(engine, word, &words)) return 1;
+      // A person at a console may type a move without "usermove".
+      if (!gui_mode && is_game_move(game, word)) {
+        WordReader move = read_words(word);
+        return xboard_usermove(engine, &move);
+      }
       return unknown_command(word);
   }
 }
@@ -432,6 +464,8 @@ void xboard_loop() {
       std::printf("pong %d\n", game.ping_id);
       game.ping_id = 0;
     }
+    // After the end of input only a search for a move of its own is still run.
+    if (input_ended() && game.mode != MODE_THINK) quit_engine(&engine);
     // Waiting, or a ponder search or analysis that has already ended by itself.
     if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&engine)) {
       read_command_line(&engine);

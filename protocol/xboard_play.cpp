@@ -57,7 +57,7 @@ void xboard_report_move(Engine* engine, Move best, Move ponder) {
   if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
   if (!best) {
     // Stopped before the first iteration completed: a legal move beats none.
-    best = engine->state.plies[0].moves.begin->move;
+    best = first_root_move(engine);
     ponder = 0;
   }
   if (!is_legal(game, best)) return;
@@ -90,7 +90,7 @@ void poll_game_input(Engine* engine) {
 }
 
 constexpr SearchHooks XBOARD_HOOKS = {nullptr, xboard_report_iteration, nullptr, xboard_report_move, xboard_report_stats,
-                                      poll_game_input};
+                                      poll_game_input, xboard_dispatch};
 
 void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);
@@ -111,7 +111,9 @@ void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   // In force mode neither clock runs: an interface replaying or editing a game is not thinking.
   if (!game->force) game->clock[colour ^ 1].running = 1;
   game->last_clock_event = now;
-  engine->limits.start_time = now;
+  // A running search keeps its start: a ponder hit extends its budget instead, so that its
+  // thinking lines count time and nodes over the same span, from the start of pondering.
+  if (!game->searching) engine->limits.start_time = now;
 }
 
 // Drops a check or mate sign some interfaces append to castling ("O-O+").
@@ -145,7 +147,7 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   charge_clock_at(engine, game->position.side, arrival);
   if (m == game->ponder_move) {
     // The running search goes on with its full budget, counted from the move's arrival.
-    engine->pondering = 0;
+    ponder_hit_at(engine, arrival);
   } else {
     engine->idle = 1;
     game->game_changed = 1;

@@ -1,6 +1,5 @@
 // The principal-variation search below the root: search_pv keeps an open window and the
 // line, search_zw tests one bound with a zero window and does the pruning.
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -58,10 +57,6 @@ int is_reducible(const Engine* engine, Move m) {
   return !(move_captured(m) && pos->material[WHITE] == root[WHITE] && pos->material[BLACK] == root[BLACK]);
 }
 
-int reduction(const int table[64][64], int depth, int picked) {
-  return std::min(table[std::min(depth, 63)][std::min(picked, 63)], depth - 1);
-}
-
 }  // namespace
 
 void build_reduction_tables() {
@@ -72,6 +67,22 @@ void build_reduction_tables() {
       ReductionPV[d][m] = q / 3 >= 1 ? int(std::floor(q / 3)) : 0;
     }
   }
+}
+
+int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta) {
+  SearchStats* stats = &engine->stats;
+  ++stats->zw_tries;
+  if (r > 0) ++stats->lmr_reductions;
+  int score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
+  if (r > 0 && score > alpha && !search_stopped(engine)) {
+    ++stats->lmr_researches;
+    score = -search_zw(-alpha, ply + 1, depth - 1, engine);
+  }
+  if (score > alpha && !search_stopped(engine)) {
+    ++stats->pv_researches;
+    score = -search_pv(-pv_beta, -pv_alpha, ply + 1, depth - 1, engine);
+  }
+  return score;
 }
 
 int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
@@ -135,20 +146,8 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
       score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
       first = false;
     } else {
-      // Later moves are expected to fail low: prove it with a zero window, at reduced
-      // depth when the move is quiet, and search it fully only when the proof fails.
-      ++stats->zw_tries;
       const int r = node->reducible ? reduction(ReductionPV, depth, list->picked) : 0;
-      if (r > 0) ++stats->lmr_reductions;
-      score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
-      if (r > 0 && score > alpha && !search_stopped(engine)) {
-        ++stats->lmr_researches;
-        score = -search_zw(-alpha, ply + 1, depth - 1, engine);
-      }
-      if (score > alpha && !search_stopped(engine)) {
-        ++stats->pv_researches;
-        score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
-      }
+      score = search_later_move(engine, ply, depth, r, alpha, alpha, beta);
     }
     unmake_move(pos);
     if (search_stopped(engine)) return 0;

@@ -46,7 +46,8 @@ void sort_root_moves(MoveList* root) {
 // Later line first when it is deeper, or as deep and better.
 bool line_before(const PVLine& a, const PVLine& b) { return a.depth > b.depth || (a.depth == b.depth && a.score > b.score); }
 
-// Overwrites the shallowest, then worst, of the lines in use and keeps them sorted.
+// Overwrites the shallowest, then worst, of the lines in use and keeps them sorted. Called
+// with the line's root move made; the line is extended from the table.
 void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
   PVLine* lines = engine->pv_lines;
   const int n = multipv_count(engine);
@@ -57,6 +58,7 @@ void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
   lines[chosen].depth = depth;
   lines[chosen].bound = 0;
   std::memcpy(lines[chosen].moves, moves, sizeof lines[chosen].moves);
+  extend_pv_line(engine, lines[chosen].moves, 1);
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int k = n - 1; k > 0; --k) {
@@ -88,33 +90,28 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
 enum RootResult { ROOT_SEARCHED, ROOT_STOPPED, ROOT_MATE_LIMIT };
 
 // Searches the root move m, already made, as move number i of iteration d. The first MultiPV
-// moves get the full window; every later one must beat alpha, first with a zero window (at
-// reduced depth when quiet), then fully. True when the move enters the PV lines with *score;
-// a later move that does raises alpha.
+// moves get the full window; every later one must beat alpha, and a quiet one is reduced
+// by its number. True when the move enters the PV lines with *score; a later move that
+// does raises alpha.
 bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* score) {
-  SearchStats* stats = &engine->stats;
   if (i <= multipv_count(engine)) {
     *score = -search_pv(-MATE_SCORE, -*alpha, 1, d - 1, engine);
     return !search_stopped(engine);
   }
-  ++stats->zw_tries;
   const bool quiet = !engine->pos.in_check && !move_captured(m);
-  const int r = quiet ? std::min(ReductionPV[std::min(d, 63)][std::min(i - 1, 63)], d - 1) : 0;
-  if (r > 0) ++stats->lmr_reductions;
-  *score = -search_zw(-*alpha, 1, d - r - 1, engine);
-  if (r > 0 && *score > *alpha && !search_stopped(engine)) {
-    ++stats->lmr_researches;
-    *score = -search_zw(-*alpha, 1, d - 1, engine);
-  }
-  if (*score <= *alpha || search_stopped(engine)) return false;
-  ++stats->pv_researches;
-  *score = -search_pv(-MATE_SCORE, MATE_SCORE, 1, d - 1, engine);
+  const int r = quiet ? reduction(ReductionPV, d, i - 1) : 0;
+  *score = search_later_move(engine, 0, d, r, *alpha, -MATE_SCORE, MATE_SCORE);
   if (search_stopped(engine) || *score <= *alpha) return false;
   *alpha = *score;
   return true;
 }
 
 }  // namespace
+
+Move first_root_move(const Engine* engine) {
+  const MoveList* root = &engine->state.plies[0].moves;
+  return root->begin != root->end ? root->begin->move : 0;
+}
 
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
@@ -133,12 +130,15 @@ int search_root(Engine* engine) {
   allocate_time(engine);
 
   MoveList* root = &state->plies[0].moves;
-  if (!engine->limits.searchmoves) {
-    init_move_list(root, pos, state->move_stack);
+  init_move_list(root, pos, state->move_stack);
+  if (engine->limits.searchmoves) {
+    for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
+    root->count = root->sort_limit = int32_t(root->end - root->begin);
+  } else {
     gen_legal_moves(root);
-    // The first iteration runs in generation order.
-    for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   }
+  // The first iteration runs in generation order (or the order the interface gave).
+  for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;
 
   const int depth_limit = engine->limits.depth == 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);

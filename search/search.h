@@ -1,6 +1,8 @@
 // The search: its entry point, the hooks through which it reports, and start-up tables.
 #pragma once
 
+#include <cstdint>
+
 #include "board/types.h"
 
 struct Engine;
@@ -14,11 +16,22 @@ struct SearchHooks {
   void (*report_best_move)(Engine* engine, Move best, Move ponder);     // the search's answer
   void (*report_stats)(Engine* engine);                               // with debug output on
   void (*poll_input)(Engine* engine);                                 // reads a waiting line
+  int (*dispatch)(Engine* engine);  // runs the line in the line buffer, as the idle loop does
 };
 
 // Searches the engine's position within its limits and reports the best move.
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
+
+// The move the root's list holds first (0 when it holds none): the answer of a search
+// stopped before its first iteration completed.
+Move first_root_move(const Engine* engine);
+
+// Extends a principal variation (MAX_PLY entries, 0 after the last move) past its end with
+// the moves the transposition table holds, each checked legal, stopping at a draw by
+// repetition or the fifty-move rule, a missing entry or MAX_PLY moves. The first `made`
+// moves of the line have been made on the engine's position; it is left exactly as it was.
+void extend_pv_line(Engine* engine, Move* line, int made);
 
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
@@ -26,5 +39,12 @@ int multipv_count(const Engine* engine);
 // Fills the late-move-reduction tables; once at start-up.
 void build_reduction_tables();
 
-// "ponderhit": the search becomes a timed one, its budget counted from now.
+// True when the search ends by itself: a clock, a depth or a node limit, and neither
+// pondering nor infinite.
+bool search_has_limit(const Engine* engine);
+
+// "ponderhit": the search becomes a timed one, its budget counted from now. Its start stays
+// where pondering began, so the reported time and nodes both count from there.
 void ponder_hit(Engine* engine);
+// The same with the budget counted from the given tick (when the expected move came).
+void ponder_hit_at(Engine* engine, uint32_t tick);

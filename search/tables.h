@@ -2,9 +2,12 @@
 #pragma once
 
 struct Engine;
+struct TableHandle;
 
-enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2 };
+enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2, TABLE_COUNT = 3 };
 
+// The engine's handle of one table.
+TableHandle* table_handle(Engine* engine, int table);
 // The size a request gives: megabytes brought into 1..MAX_TABLE_MB.
 int table_size_wanted(int megabytes);
 // Sets a table to a size clamped to 1..MAX_TABLE_MB. When that much memory cannot be had,

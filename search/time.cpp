@@ -22,7 +22,7 @@ constexpr int64_t MOVETIME_MARGIN_MS = 20;
 // and an opponent's move that arrives while pondering is seen almost as it comes (its
 // arrival starts the engine's own clock under xboard). Both tests cost next to nothing.
 constexpr uint32_t CHECK_INTERVAL_MASK = 0xFFF;
-constexpr uint32_t PROGRESS_INTERVAL_MASK = 0x1FFFFF;  // every 2097152 nodes
+constexpr int PROGRESS_INTERVAL_SHIFT = 21;  // every 2097152 nodes
 
 void print_allocation(const Engine* engine) {
   const SearchLimits* l = &engine->limits;
@@ -84,7 +84,13 @@ void periodic_check(Engine* engine) {
   if (engine->idle || !hooks) return;
   const uint32_t nodes = engine->stats.node_count;
   if (hooks->poll_input) hooks->poll_input(engine);
-  if (!engine->idle && (nodes & PROGRESS_INTERVAL_MASK) == 0 && hooks->report_progress) hooks->report_progress(engine);
+  // Moves that quiescence counts but prunes enter no node, so an exact multiple can be
+  // passed over: the report comes at the first check past it.
+  const uint32_t intervals = nodes >> PROGRESS_INTERVAL_SHIFT;
+  if (!engine->idle && intervals > engine->state.progress_intervals && hooks->report_progress) {
+    engine->state.progress_intervals = intervals;
+    hooks->report_progress(engine);
+  }
 }
 
 bool node_interrupted(Engine* engine) {
@@ -94,8 +100,16 @@ bool node_interrupted(Engine* engine) {
   return engine->idle;
 }
 
-void ponder_hit(Engine* engine) {
+bool search_has_limit(const Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  if (engine->pondering || l->infinite) return false;
+  return l->budget != NO_TIME_LIMIT || l->depth > 0 || l->nodes > 0;
+}
+
+void ponder_hit_at(Engine* engine, uint32_t tick) {
   SearchLimits* l = &engine->limits;
   engine->pondering = 0;
-  if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick_count() - l->start_time));
+  if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick - l->start_time));
 }
+
+void ponder_hit(Engine* engine) { ponder_hit_at(engine, tick_count()); }

@@ -1,6 +1,7 @@
 // The recursive searches below the root and the tests that interrupt them.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 
 #include "board/types.h"
@@ -18,6 +19,18 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat);
 // Reductions by depth and move number, both capped at 63.
 extern int ReductionPV[64][64];
 extern int ReductionZW[64][64];
+
+// The reduction a table gives, capped so that the reduced child's depth stays at least 0.
+inline int reduction(const int table[64][64], int depth, int number) {
+  return std::min(table[std::min(depth, 63)][std::min(number, 63)], depth - 1);
+}
+
+// A move after the first at a principal-variation node (the root included), already made.
+// It is expected to fail low: a zero window around alpha proves it, at depth reduced by r
+// and again at full depth when the reduced proof fails, and only a move that still beats
+// alpha is searched with the window (pv_alpha, pv_beta). Returns its score; after a stop
+// the score means nothing.
+int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta);
 
 // Starts the clock and sets the budget of the search.
 void allocate_time(Engine* engine);

@@ -2,12 +2,17 @@
 #include "search/tt.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/table_memory.h"
 
 namespace {
+
+// An upper bound at most this much deeper than asked still says a null move would fail.
+constexpr int AVOID_NULL_DEPTH_MARGIN = 3;
+// Entries of earlier searches this deep or deeper are not the first to be replaced.
+constexpr int AGED_REPLACE_DEPTH = 64;
+constexpr double PER_MILLE_PER_BUCKET = 1000.0 / TT_BUCKET_ENTRIES;
 
 // Mate scores are kept relative to the node that stores them, so they stay true at any ply.
 int to_table(int value, int ply) {
@@ -24,39 +29,20 @@ int from_table(int value, int ply) {
 
 // The entry of the current position, or null; an empty slot with key 0 matches key 0 too.
 const TTEntry* find_entry(const Engine* engine) {
-  if (!engine->tt_table) return nullptr;
+  if (!engine->tt.memory) return nullptr;
   const uint64_t key = engine->pos.hash_key;
-  for (const TTEntry& e : engine->tt_table[key & engine->tt_mask].entries)
+  for (const TTEntry& e : table_slot<TTBucket>(engine->tt, key)->entries)
     if (e.key == key) return &e;
   return nullptr;
 }
 
 }  // namespace
 
-int tt_allocate(Engine* engine, int megabytes) {
-  tt_free(engine);
-  engine->tt_size_mb = megabytes;
-  uint32_t count = 0;
-  auto* table = static_cast<TTBucket*>(table_allocate(megabytes, sizeof(TTBucket), &count));
-  if (!table) return 0;
-  engine->tt_table = table;
-  engine->tt_bucket_count = count;
-  engine->tt_mask = count - 1;
-  return 1;
-}
+int tt_allocate(Engine* engine, int megabytes) { return table_allocate(&engine->tt, megabytes, sizeof(TTBucket)); }
 
-void tt_free(Engine* engine) {
-  table_release(engine->tt_table);
-  engine->tt_table = nullptr;
-  engine->tt_bucket_count = engine->tt_mask = 0;
-  engine->tt_used = 0;  // a released table holds nothing
-}
+void tt_free(Engine* engine) { table_free(&engine->tt); }
 
-void tt_clear(Engine* engine) {
-  if (!engine->tt_table) return;
-  std::memset(static_cast<void*>(engine->tt_table), 0, size_t(engine->tt_bucket_count) * sizeof(TTBucket));
-  engine->tt_used = 0;
-}
+void tt_clear(Engine* engine) { table_clear(&engine->tt); }
 
 int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   MoveList* list = &engine->state.plies[ply].moves;
@@ -69,7 +55,8 @@ int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   if (flag == TT_EMPTY) return 0;
   int v = tt_value(data);
   // A shallow-enough fail-low that stays below beta says a null move would not cut either.
-  const int hint = flag == TT_UPPER && tt_depth(data) - 3 <= depth && v < beta ? TT_AVOID_NULL : 0;
+  const int hint =
+      flag == TT_UPPER && tt_depth(data) - AVOID_NULL_DEPTH_MARGIN <= depth && v < beta ? TT_AVOID_NULL : 0;
   if (tt_depth(data) < depth) return hint;
   v = from_table(v, ply);
   switch (flag) {
@@ -91,14 +78,14 @@ Move tt_probe_move(const Engine* engine) {
 }
 
 void tt_prefetch(const Engine* engine, uint64_t key) {
-  if (engine->tt_table) __builtin_prefetch(&engine->tt_table[key & engine->tt_mask]);
+  if (engine->tt.memory) __builtin_prefetch(table_slot<TTBucket>(engine->tt, key));
 }
 
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
-  if (!engine->tt_table) return;
+  if (!engine->tt.memory) return;
   const uint64_t key = engine->pos.hash_key;
-  TTEntry* entries = engine->tt_table[key & engine->tt_mask].entries;
-  const int seq = engine->tt_seq & 15;
+  TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
+  const int seq = engine->tt_seq & int(TT_SEQ_MASK);
   const int stored = to_table(value, ply);
   // A fail-low knows no best move: the slot keeps whatever move it had.
   const auto write = [&](TTEntry* e) {
@@ -106,10 +93,10 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
   };
 
   // Empty slots come last, so a position already in the bucket is met before any of them.
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     TTEntry* e = &entries[i];
     if (tt_flag(e->data) == TT_EMPTY) {
-      ++engine->tt_used;
+      ++engine->tt.used;
       e->key = key;
     }
     if (e->key == key) {
@@ -120,14 +107,14 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
 
   // Full bucket: prefer the shallowest entry of an earlier search, then the shallowest of all.
   TTEntry* victim = nullptr;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const uint64_t data = entries[i].data;
-    if (tt_seq_of(data) == seq || tt_depth(data) >= 64) continue;
+    if (tt_seq_of(data) == seq || tt_depth(data) >= AGED_REPLACE_DEPTH) continue;
     if (!victim || tt_depth(data) < tt_depth(victim->data)) victim = &entries[i];
   }
   if (!victim) {
     victim = &entries[0];
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < TT_BUCKET_ENTRIES; ++i)
       if (tt_depth(entries[i].data) < tt_depth(victim->data)) victim = &entries[i];
   }
   victim->key = key;
@@ -135,6 +122,6 @@ void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move
 }
 
 double tt_hashfull(const Engine* engine) {
-  if (!engine->tt_table || engine->tt_bucket_count == 0) return 0;
-  return double(engine->tt_used) * 250.0 / double(engine->tt_bucket_count);
+  if (!engine->tt.memory || engine->tt.count == 0) return 0;
+  return double(engine->tt.used) * PER_MILLE_PER_BUCKET / double(engine->tt.count);
 }

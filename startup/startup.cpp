@@ -6,6 +6,7 @@
 
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "engine/engine.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/uci.h"
@@ -30,14 +31,18 @@ int run_engine() {
   struct Choice {
     const char* word;
     int gui;
-    int protocol;
+    Protocol protocol;
   };
-  static constexpr Choice CHOICES[] = {{"uci", 1, 1}, {"xboard", 1, 2}, {"cuci", 0, 1}, {"cxboard", 0, 2}};
+  static constexpr Choice CHOICES[] = {
+      {"uci", 1, PROTOCOL_UCI}, {"xboard", 1, PROTOCOL_XBOARD}, {"cuci", 0, PROTOCOL_UCI}, {"cxboard", 0, PROTOCOL_XBOARD}};
   for (const Choice& c : CHOICES) {
     if (std::strncmp(first, c.word, std::strlen(c.word)) != 0) continue;
     gui_mode = c.gui;
-    if (c.protocol == 1) uci_loop();
+    if (c.protocol == PROTOCOL_UCI) uci_loop();
     xboard_loop();
   }
+  // Interfaces get silence; a person who typed something else learns what would work.
+  if (stdin_is_terminal())
+    std::fprintf(stderr, "Mavo: the first line must be uci, xboard, cuci (UCI typed by hand) or cxboard (xboard typed by hand)\n");
   return 0;
 }

@@ -5,25 +5,27 @@ The engine reads its input while the bench runs, so the end of input would end i
 this keeps standard input open until the result arrives.
 
     tools/bench.py [engine command ...]      (default: build/mavo)
+
+An engine that ends, or prints no bench line within ten minutes, is reported (exit status 1).
 """
-import subprocess
 import sys
+
+from engine_process import EngineError, EngineProcess
+
+TIMEOUT = 600  # seconds: a Debug or sanitizer build is many times slower
 
 
 def main():
     command = sys.argv[1:] or ["build/mavo"]
-    engine = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    engine.stdin.write("uci\nbench\n")
-    engine.stdin.flush()
-    for line in engine.stdout:
-        if line.startswith("# bench:"):
+    try:
+        with EngineProcess(command, command[-1], stderr=None) as engine:
+            engine.send("uci\nbench")
+            _, line = engine.read_until(lambda l: l.startswith("# bench:"), TIMEOUT, what="bench line")
             print(line.strip())
-            engine.stdin.write("quit\n")
-            engine.stdin.flush()
-            engine.wait(timeout=10)
             return 0
-    print("no bench line", file=sys.stderr)
-    return 1
+    except EngineError as e:
+        print(f"no bench line: {e}", file=sys.stderr)
+        return 1
 
 
 if __name__ == "__main__":

@@ -54,16 +54,15 @@ import collections
 import datetime
 import math
 import os
-import queue
 import random
 import re
 import shlex
 import shutil
-import subprocess
 import sys
-import threading
 import time
 from concurrent.futures import ThreadPoolExecutor, as_completed
+
+from engine_process import EngineError, EngineProcess
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 FAULTS = ("illegal", "time", "crash", "hang", "claim")
@@ -107,43 +106,31 @@ class EngineConfig:
         self.name = self.name or os.path.basename(program)
 
 
-class Engine:
-    """A UCI process; a reader thread timestamps each line so that timing does not depend on
-    when the harness gets round to reading."""
+class Engine(EngineProcess):
+    """A UCI process; the reader thread timestamps each line so that timing does not depend on
+    when the harness gets round to reading. A silent end of the engine is a crash."""
 
     def __init__(self, cmd, label):
-        self.label, self.lines, self.options = label, queue.Queue(), set()
         try:
-            self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL, text=True, bufsize=1,
-                                         encoding="utf-8", errors="replace")
-        except OSError as e:
-            raise Forfeit("crash", f"{label} cannot start: {e}")
-        threading.Thread(target=self._reader, daemon=True).start()
-
-    def _reader(self):
-        for line in self.proc.stdout:
-            self.lines.put((time.monotonic(), line.strip()))
-        self.lines.put((time.monotonic(), None))
+            super().__init__(cmd, label)
+        except EngineError as e:
+            raise Forfeit("crash", str(e))
+        self.label, self.options = label, set()
 
     def send(self, line):
         try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-        except OSError:
-            raise Forfeit("crash", f"{self.label} ended (write failed)")
+            super().send(line)
+        except EngineError as e:
+            raise Forfeit("crash", str(e))
 
     def next_line(self, deadline):
         """(timestamp, line) of the next line, or None at deadline; the end of the output is a
         crash."""
         try:
-            stamp, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-        except queue.Empty:
-            return None
-        if line is None:
-            self.lines.put((stamp, None))  # keep reporting the end to later reads
-            raise Forfeit("crash", f"{self.label} ended ({self.exit_status()})")
-        return stamp, line
+            got = self.get(deadline)
+        except EngineError as e:
+            raise Forfeit("crash", str(e))
+        return got and (got[0], got[1].strip())
 
     def read_until_any(self, words, deadline):
         """(timestamp, line) of the first line whose first word is one of words, or None at
@@ -159,12 +146,6 @@ class Engine:
 
     def read_until(self, word, deadline):
         return self.read_until_any((word,), deadline)
-
-    def exit_status(self):
-        try:
-            return f"exit status {self.proc.wait(timeout=1)}"
-        except subprocess.TimeoutExpired:  # closed its output but runs on
-            return "output closed"
 
     def expect(self, command, word, timeout=INIT_TIMEOUT):
         self.send(command)
@@ -185,14 +166,7 @@ class Engine:
 
     def go(self, position, command, limit, grace):
         """Move text and seconds used; at limit seconds "stop", then grace seconds more."""
-        try:  # drop late info lines of the previous search, keeping an end of output
-            while True:
-                item = self.lines.get_nowait()
-                if item[1] is None:
-                    self.lines.put(item)
-                    break
-        except queue.Empty:
-            pass
+        self.drain()  # late info lines of the previous search
         self.send(position)
         start = time.monotonic()
         self.send(command)
@@ -204,16 +178,6 @@ class Engine:
                 raise Forfeit("hang", f"{self.label}: no bestmove within {limit + grace:.2f} s")
         words = got[1].split()
         return (words[1] if len(words) > 1 else ""), got[0] - start
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=1)
-        except (Forfeit, subprocess.TimeoutExpired):
-            pass
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
 
 
 class Referee:
@@ -236,11 +200,12 @@ class Referee:
         deadline = time.monotonic() + INIT_TIMEOUT
         while True:
             try:
-                _, line = e.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise RuntimeError("referee does not answer")
-            if line is None:
+                got = e.get(deadline)
+            except EngineError:
                 raise RuntimeError("referee ended")
+            if got is None:
+                raise RuntimeError("referee does not answer")
+            line = got[1].strip()
             key, _, value = line.partition(":")
             if key in ("Fen", "Key", "Checkers"):
                 info[key] = value.strip()
@@ -438,16 +403,9 @@ class XboardEngine(Engine):
         clocks = {"w": int(args[args.index("wtime") + 1]), "b": int(args[args.index("btime") + 1])} \
             if "wtime" in args else None
         own = fen.split()[1] if len(moves) % 2 == 0 else ("b" if fen.split()[1] == "w" else "w")
-        try:  # lines of the previous search and of the ponder search
-            while True:
-                item = self.lines.get_nowait()
-                if item[1] is None:
-                    self.lines.put(item)
-                    break
-                if item[1].split()[:1] == ["move"]:
-                    raise Forfeit("illegal", f"{self.label} moved out of turn: {item[1]}")
-        except queue.Empty:
-            pass
+        for line in self.drain():  # lines of the previous search and of the ponder search
+            if line.split()[:1] == ["move"]:
+                raise Forfeit("illegal", f"{self.label} moved out of turn: {line}")
         first = self.sent is None
         new = self._catch_up(fen, moves)
         start = time.monotonic()

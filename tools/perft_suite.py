@@ -1,69 +1,74 @@
 #!/usr/bin/env python3
 """Runs perft suites (EPD lines '<fen> ;D1 n ;D2 n ...') through the engine and checks every count.
 
-Usage: perft_suite.py ENGINE EPD... [--max-nodes N] [--prefix COMMAND]
+Usage: perft_suite.py [ENGINE [EPD...]] [--max-nodes N] [--prefix COMMAND] [--timeout S]
+ENGINE defaults to build/mavo and the suites to tests/data/perft/*.epd of this repository.
 Depths whose expected count exceeds --max-nodes are skipped (default: none skipped).
 --prefix runs the engine through another program, split at blanks: --prefix wine.
+--timeout is the most seconds one perft may take (default 600); an engine that ends or takes
+longer stops the run with a message (exit status 2).
 """
 import argparse
+import glob
+import os
 import shlex
-import subprocess
 import sys
 import time
 
+from engine_process import EngineError, EngineProcess
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
 
 def parse(path):
-    for line in open(path):
-        line = line.strip()
-        if not line or line.startswith("#"):
-            continue
-        fields = [f.strip() for f in line.split(";")]
-        depths = []
-        for f in fields[1:]:
-            if f.startswith("D"):
-                d, n = f[1:].split()
-                depths.append((int(d), int(n)))
-        yield fields[0], depths
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            fields = [f.strip() for f in line.split(";")]
+            depths = []
+            for field in fields[1:]:
+                if field.startswith("D"):
+                    d, n = field[1:].split()
+                    depths.append((int(d), int(n)))
+            yield fields[0], depths
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("engine")
-    ap.add_argument("epd", nargs="+")
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("engine", nargs="?", default=os.path.join(ROOT, "build", "mavo"))
+    ap.add_argument("epd", nargs="*")
     ap.add_argument("--max-nodes", type=int, default=0)
     ap.add_argument("--prefix", default="")
+    ap.add_argument("--timeout", type=float, default=600.0)
     args = ap.parse_args()
-
-    proc = subprocess.Popen(shlex.split(args.prefix) + [args.engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-    proc.stdin.write("uci\n")
-    while proc.stdout.readline().strip() != "uciok":
-        pass
-
-    def perft(fen, depth):
-        proc.stdin.write(f"position fen {fen}\nperft {depth}\n")
-        proc.stdin.flush()
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                sys.exit("engine ended")
-            if line.startswith(f"# perft {depth}:"):
-                return int(line.split()[3])
+    suites = args.epd or sorted(glob.glob(os.path.join(ROOT, "tests", "data", "perft", "*.epd")))
+    if not suites:
+        ap.error("no EPD files given and none in tests/data/perft")
 
     checked = failed = 0
     start = time.time()
-    for path in args.epd:
-        for fen, depths in parse(path):
-            for depth, expected in depths:
-                if args.max_nodes and expected > args.max_nodes:
-                    continue
-                got = perft(fen, depth)
-                checked += 1
-                if got != expected:
-                    failed += 1
-                    print(f"FAIL {fen} depth {depth}: expected {expected}, got {got}")
-    proc.stdin.write("quit\n")
-    proc.stdin.flush()
-    proc.wait()
+    try:
+        with EngineProcess(shlex.split(args.prefix) + [args.engine], "engine") as engine:
+            engine.send("uci")
+            engine.read_until("uciok", 60)  # wine may create its prefix on first use
+            for path in suites:
+                for fen, depths in parse(path):
+                    for depth, expected in depths:
+                        if args.max_nodes and expected > args.max_nodes:
+                            continue
+                        engine.send(f"position fen {fen}\nperft {depth}")
+                        _, line = engine.read_until(lambda l: l.startswith(f"# perft {depth}:"), args.timeout,
+                                                    what=f"perft {depth} count for {fen}")
+                        got = int(line.split()[3])
+                        checked += 1
+                        if got != expected:
+                            failed += 1
+                            print(f"FAIL {fen} depth {depth}: expected {expected}, got {got}")
+    except (EngineError, OSError, ValueError) as e:
+        print(f"perft: stopped after {checked} counts: {e}")
+        return 2
     print(f"perft: {checked - failed} passed, {failed} failed ({time.time() - start:.1f} s)")
     return 1 if failed else 0
 

@@ -7,56 +7,38 @@ ending by itself while input stays open, "?" during xboard thinking, "quit" duri
 
 Prints the lines exchanged (shortened) and exits 1 at the first expectation not met in time.
 """
-import queue
-import subprocess
 import sys
-import threading
-import time
+
+from engine_process import EngineError, EngineProcess
 
 START_TIMEOUT = 60  # wine may create its prefix on first use
 TIMEOUT = 20
 
 
-class Engine:
-    def __init__(self, command):
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            self.lines.put(raw.decode(errors="replace").rstrip("\r\n"))
-        self.lines.put(None)
-
+class Engine(EngineProcess):
     def send(self, text):
         """Writes text in one write: several lines arrive together."""
         shown = text.rstrip("\n").replace("\n", " | ")
         print(f"  > {shown}")
-        self.proc.stdin.write(text.encode())
-        self.proc.stdin.flush()
+        self.write(text.encode())
 
     def expect(self, test, what, timeout=TIMEOUT, before=None):
         """Reads until a line passes test; a line passing before first is a failure."""
-        end = time.monotonic() + timeout
-        while True:
-            left = end - time.monotonic()
-            try:
-                line = self.lines.get(timeout=max(left, 0.01))
-            except queue.Empty:
-                fail(f"{what}: not seen within {timeout} s")
-            if line is None:
-                fail(f"engine ended before {what}")
-            if before and before(line):
-                fail(f"'{line}' came before {what}")
-            if test(line):
-                print(f"  < {line[:100]}")
-                return line
+        seen = []
+        try:
+            _, line = self.read_until(lambda l: test(l) or bool(before and before(l)), timeout, seen, what)
+        except EngineError as e:
+            fail(f"engine ended before {what}" if e.ended else f"{what}: not seen within {timeout} s")
+        if before and before(line):
+            fail(f"'{line}' came before {what}")
+        print(f"  < {line[:100]}")
+        return line
 
     def ended(self, timeout=TIMEOUT):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        status = self.wait_exit(timeout)
+        if status is None:
             fail(f"engine still running {timeout} s after quit")
+        return status
 
 
 def fail(message):
@@ -76,7 +58,7 @@ def thinking_depth(line):
 
 def uci(command):
     print("UCI")
-    e = Engine(command)
+    e = Engine(command, "engine")
     e.send("uci\n")
     e.expect(lambda l: l == "uciok", "uciok", START_TIMEOUT)
     e.send("isready\n")
@@ -114,7 +96,7 @@ def uci(command):
 
 def xboard(command):
     print("xboard")
-    e = Engine(command)
+    e = Engine(command, "engine")
     e.send("xboard\nprotover 2\n")
     e.expect(lambda l: l.startswith("feature") and "done=1" in l, "feature done=1", START_TIMEOUT)
     e.send("new\npost\nst 60\ngo\n")
@@ -134,8 +116,11 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     command = sys.argv[1:]
-    uci(command)
-    xboard(command)
+    try:
+        uci(command)
+        xboard(command)
+    except EngineError as e:  # it ended while being written to
+        fail(str(e))
     print("pipe checks passed")
     return 0
 

@@ -12,14 +12,13 @@ Prints one line per check and a closing "N passed, N failed".
 
 import argparse
 import os
-import queue
 import random
 import re
 import signal
-import subprocess
 import sys
-import threading
 import time
+
+from engine_process import EngineError, EngineProcess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -29,15 +28,14 @@ class Failure(Exception):
     pass
 
 
-class Engine:
-    """An engine process whose output lines a thread collects."""
+class Engine(EngineProcess):
+    """An engine process, past the protocol's greeting when one is named."""
 
     def __init__(self, command, protocol=None):
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, bufsize=0)
-        self.lines = queue.Queue()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        try:
+            super().__init__(command, "engine")
+        except EngineError as e:
+            raise Failure(str(e)) from None
         if protocol == "uci":
             self.send("uci")
             self.expect(r"^uciok")
@@ -45,29 +43,19 @@ class Engine:
             self.send("xboard\nprotover 2")
             self.expect(r"^feature done=1")
 
-    def _read(self):
-        try:
-            for raw in self.proc.stdout:
-                self.lines.put(raw.decode("latin-1").rstrip("\r\n"))
-        except (OSError, ValueError):
-            pass  # the check closed the engine's output itself
-        self.lines.put(None)
-
-    def send(self, text):
-        self.write((text + "\n").encode("latin-1"))
-
     def write(self, data):
+        # The checks close the pipes themselves and expect the pipe's own errors.
         self.proc.stdin.write(data)
         self.proc.stdin.flush()
 
     def next_line(self, timeout):
         try:
-            line = self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise Failure("hang: no output for %.0f s" % timeout) from None
-        if line is None:
-            raise Failure("engine ended (status %s)" % self.proc.poll())
-        return line
+            got = self.get(time.monotonic() + timeout)
+        except EngineError:
+            raise Failure("engine ended (status %s)" % self.proc.poll()) from None
+        if got is None:
+            raise Failure("hang: no output for %.0f s" % timeout)
+        return got[1]
 
     def expect(self, pattern, timeout=None, seen=None):
         """The first line matching pattern; lines before it go to seen."""
@@ -82,21 +70,8 @@ class Engine:
             if seen is not None:
                 seen.append(line)
 
-    def wait_exit(self, timeout):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        for stream in (self.proc.stdin, self.proc.stdout):
-            try:
-                stream.close()
-            except OSError:
-                pass
+        super().close(quit_command=None)
 
 
 class StockfishOracle:
@@ -156,8 +131,12 @@ def cpu_ticks(pid):
 # Checks. Each returns a short summary or raises Failure.
 
 def check_end_of_input_mid_search():
-    for protocol, commands in (("uci", "position startpos\ngo infinite"), ("uci", "go depth 40"),
-                               ("xboard", "new\nanalyze"), ("xboard", "new\nsd 40\ngo")):
+    # The search ends by its limits (after its first iteration when it has none), its answer
+    # is printed, then the engine ends with status 0.
+    cases = (("uci", "position startpos\ngo infinite", r"^bestmove "), ("uci", "go depth 10", r"^bestmove "),
+             ("uci", "go ponder", r"^bestmove "), ("xboard", "new\nanalyze", None),
+             ("xboard", "new\nsd 10\ngo", r"^move "), ("xboard", "new\nhard\ngo", r"^move "))
+    for protocol, commands, answer in cases:
         e = Engine(engine_command, protocol)
         try:
             e.send(commands)
@@ -168,9 +147,16 @@ def check_end_of_input_mid_search():
                 raise Failure("%s: still running %.0f s after its input ended" % (protocol, args.timeout))
             if status != 0:
                 raise Failure("%s: exit status %s at end of input" % (protocol, status))
+            if answer:
+                e.reader.join(args.timeout)
+                lines = []
+                while not e.lines.empty():
+                    lines.append(e.lines.get())
+                if not any(line and re.search(answer, line) for line in lines):
+                    raise Failure("%s: no %r after %r and the end of input" % (protocol, answer, commands))
         finally:
             e.close()
-    return "4 sessions ended with status 0"
+    return "%d sessions answered and ended with status 0" % len(cases)
 
 
 def check_quit_mid_search():

@@ -134,6 +134,11 @@ TEST(Fen, Counters) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 300", 0, 300},
       // The protocol joins the six words with a blank after each.
       {"4k3/8/8/8/8/8/8/4K3 w - - 7 9 ", 7, 9},
+      // EPD style: without the counters, or without the move number.
+      {"4k3/8/8/8/8/8/8/4K3 w - -", 0, 1},
+      {"4k3/8/8/8/8/8/8/4K3 w - - ", 0, 1},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12", 12, 1},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12 ", 12, 1},
       // Move number 0 is kept as given; leading zeros are plain decimals.
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", 0, 0},
       {"4k3/8/8/8/8/8/8/4K3 w - - 007 010", 7, 10},
@@ -177,8 +182,8 @@ TEST(Fen, RefusedTextsChangeNothing) {
       "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
       "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",
       "8/8/8/8/8/8/8/3Kk3 w - - 0 1",
-      // Fields missing.
-      "4k3/8/8/8/8/8/8/4K3 w - -",
+      // Fields missing: the en-passant field and those before it are needed.
+      "4k3/8/8/8/8/8/8/4K3 w -",
       "",
       // A clock that is not a plain decimal number below a billion, or is empty.
       "4k3/8/8/8/8/8/8/4K3 w - - 1x2 1",
@@ -206,24 +211,29 @@ TEST(Fen, RefusedTextsChangeNothing) {
   }
 }
 
-// Every text cut off before its move number is refused: each field must be there.
-TEST(Fen, EveryTruncationIsRefused) {
+// A text cut off inside its first four fields is refused; from the end of the en-passant
+// field on it is read, the missing counters as 0 and 1.
+TEST(Fen, EveryTruncationInsideTheFirstFourFieldsIsRefused) {
   const char* const fens[] = {
       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
       "rk5r/8/8/8/8/8/8/RK5R w HAha - 12 40",
   };
   for (const char* full : fens) {
     const std::string text = full;
-    const size_t number_start = text.rfind(' ') + 1;
+    size_t ep_end = text.size();
+    for (int blanks = 0; blanks < 2; ++blanks) ep_end = text.rfind(' ', ep_end - 1);
     Position pos;
     set_start_position(&pos);
     int32_t version = 0;
-    for (size_t n = 0; n < number_start; ++n) {
+    for (size_t n = 0; n < ep_end; ++n) {
       const std::string cut = text.substr(0, n);
       EXPECT_EQ(read_fen(&pos, cut.c_str(), &version), 0) << '"' << cut << '"';
     }
     EXPECT_EQ(version, 0);
-    EXPECT_EQ(read_fen(&pos, text.c_str(), &version), 1);
+    for (size_t n = ep_end; n <= text.size(); ++n) {
+      const std::string cut = text.substr(0, n);
+      EXPECT_EQ(read_fen(&pos, cut.c_str(), &version), 1) << '"' << cut << '"';
+    }
   }
 }
 

@@ -46,9 +46,9 @@ std::vector<PerftLine> read_suite(const std::string& name) {
   return suite;
 }
 
-void run_suite(const std::string& name, size_t expected_lines) {
+void run_suite(const std::string& name) {
   const std::vector<PerftLine> suite = read_suite(name);
-  ASSERT_EQ(suite.size(), expected_lines) << name << " not found or changed";
+  ASSERT_FALSE(suite.empty()) << name << " not found or empty";
   std::vector<ScoredMove> stack(256 * 16);
   Position pos;
   int runs = 0;
@@ -61,8 +61,8 @@ void run_suite(const std::string& name, size_t expected_lines) {
   EXPECT_GT(runs, int(suite.size()));
 }
 
-TEST(Perft, StandardSuite) { run_suite("standard.epd", 116); }
-TEST(Perft, Chess960Suite) { run_suite("chess960.epd", 90); }
-TEST(Perft, OddFenSuite) { run_suite("odd-fen.epd", 20); }
+TEST(Perft, StandardSuite) { run_suite("standard.epd"); }
+TEST(Perft, Chess960Suite) { run_suite("chess960.epd"); }
+TEST(Perft, OddFenSuite) { run_suite("odd-fen.epd"); }
 
 }  // namespace

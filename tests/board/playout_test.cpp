@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,7 @@ void play_game(Position* pos, uint64_t* seed, bool chess960, int max_plies, Stat
 }
 
 constexpr int MAX_PLIES = 300;
-constexpr long NODES = 60000;  // per test; both together play 120,000 moves
+constexpr long NODES = 60000;  // per case; both together play 120,000 moves
 
 void record(const Stats& s) {
   ::testing::Test::RecordProperty("nodes", int(s.nodes));
@@ -247,45 +248,56 @@ void record(const Stats& s) {
   ::testing::Test::RecordProperty("evasions", int(s.evasions));
 }
 
-TEST(Playout, StandardGames) {
-  uint64_t seed = 20240601;
-  Stats stats;
-  Position pos;
-  while (stats.nodes < NODES && !HasFailure()) {
-    set_start_position(&pos);
-    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &seed, false, MAX_PLIES, &stats));
-  }
-  // The games must have reached the rare cases, or they prove little.
-  EXPECT_GT(stats.castles, 400);
-  EXPECT_GT(stats.en_passant, 50);
-  EXPECT_GT(stats.ep_flags, 1000);
-  EXPECT_GT(stats.promotions, 5000);
-  EXPECT_GT(stats.evasions, 2000);
-  record(stats);
-}
+// The rare moves each kind of game must reach, or its games prove little.
+struct PlayoutCase {
+  const char* name;
+  const char* starts;  // EPD file of start positions below tests/data; null: the standard start
+  uint64_t seed;
+  int min_castles;
+};
 
-TEST(Playout, Chess960Games) {
-  std::ifstream in(std::string(MAVO_TEST_DATA_DIR) + "/openings/chess960.epd");
+const PlayoutCase PLAYOUTS[] = {
+    {"StandardGames", nullptr, 20240601, 400},
+    {"Chess960Games", "/openings/chess960.epd", 960, 1200},
+};
+
+void PrintTo(const PlayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class Playout : public ::testing::TestWithParam<PlayoutCase> {};
+
+TEST_P(Playout, InvariantsHoldAtEveryNode) {
+  const PlayoutCase& c = GetParam();
   std::vector<std::string> starts;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') starts.push_back(line);
-  ASSERT_GE(starts.size(), 100u);
-
-  uint64_t seed = 960;
+  if (c.starts) {
+    std::ifstream in(std::string(MAVO_TEST_DATA_DIR) + c.starts);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#') starts.push_back(line);
+    ASSERT_GE(starts.size(), 100u) << c.starts;
+  }
+  const bool chess960 = c.starts != nullptr;
+  uint64_t seed = c.seed;
   Stats stats;
   Position pos;
   for (size_t game = 0; stats.nodes < NODES && !HasFailure(); ++game) {
-    int32_t version = 0;
-    ASSERT_EQ(read_fen(&pos, starts[game % starts.size()].c_str(), &version), 1) << starts[game % starts.size()];
-    ASSERT_EQ(version, FEN_CHESS960);
-    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &seed, true, MAX_PLIES, &stats));
+    if (chess960) {
+      const std::string& fen = starts[game % starts.size()];
+      int32_t version = 0;
+      ASSERT_EQ(read_fen(&pos, fen.c_str(), &version), 1) << fen;
+      ASSERT_EQ(version, FEN_CHESS960) << fen;
+    } else {
+      set_start_position(&pos);
+    }
+    ASSERT_NO_FATAL_FAILURE(play_game(&pos, &seed, chess960, MAX_PLIES, &stats));
   }
-  EXPECT_GT(stats.castles, 1200);
+  EXPECT_GT(stats.castles, c.min_castles);
   EXPECT_GT(stats.en_passant, 50);
   EXPECT_GT(stats.ep_flags, 1000);
   EXPECT_GT(stats.promotions, 5000);
   EXPECT_GT(stats.evasions, 2000);
   record(stats);
 }
+
+INSTANTIATE_TEST_SUITE_P(Board, Playout, ::testing::ValuesIn(PLAYOUTS),
+                         [](const ::testing::TestParamInfo<PlayoutCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -23,16 +23,16 @@ inline Engine* eval_engine() {
     engine_reset(&engine);
     ready = true;
   }
-  if (!engine.eval_cache) eval_cache_allocate(&engine, DEFAULT_EVAL_CACHE_MB);
-  if (!engine.pawn_cache) pawn_cache_allocate(&engine, DEFAULT_PAWN_CACHE_MB);
+  if (!engine.eval_cache.memory) table_allocate(&engine.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
+  if (!engine.pawn_cache.memory) table_allocate(&engine.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
   return &engine;
 }
 
 // Engine with empty caches and zeroed counters, set to the FEN.
 inline Engine* fresh_engine(const char* fen) {
   Engine* e = eval_engine();
-  eval_cache_clear(e);
-  pawn_cache_clear(e);
+  table_clear(&e->eval_cache);
+  table_clear(&e->pawn_cache);
   e->stats = SearchStats{};
   int32_t version = 0;
   EXPECT_EQ(read_fen(&e->pos, fen, &version), 1) << fen;
@@ -54,10 +54,16 @@ constexpr int FULL_WINDOW = 30000;
 
 inline int evaluate_full(Engine* e) { return evaluate(e, -FULL_WINDOW, FULL_WINDOW); }
 
+// A term of the evaluation from White's point of view: White's share less Black's.
+template <typename Term>
+int white_view(Term term) {
+  return term(WHITE) - term(BLACK);
+}
+
 // Forgets the current position in both caches, so the next evaluation is computed afresh.
 inline void forget_position(Engine* e) {
-  e->eval_cache[e->pos.hash_key & e->eval_cache_mask] = EvalCacheEntry{};
-  e->pawn_cache[e->pos.pawn_key & e->pawn_cache_mask] = PawnEntry{};
+  *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key) = EvalCacheEntry{};
+  *table_slot<PawnEntry>(e->pawn_cache, e->pos.pawn_key) = PawnEntry{};
 }
 
 // The colour-flipped FEN: ranks mirrored, colours, side to move and castling rights swapped,

@@ -52,7 +52,7 @@ TEST(EvalDriver, BareKingRules) {
     Engine* e = fresh_engine(c.fen);
     EXPECT_EQ(evaluate_full(e), c.score) << c.fen;
     EXPECT_EQ(e->stats.pawn_calls, 0u) << c.fen;
-    const EvalCacheEntry& slot = e->eval_cache[e->pos.hash_key & e->eval_cache_mask];
+    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key);
     EXPECT_EQ(slot.key, e->pos.hash_key) << c.fen;
     EXPECT_EQ(slot.score, e->pos.side == WHITE ? c.score : -c.score) << c.fen;
   }
@@ -94,7 +94,7 @@ TEST(EvalDriver, LazyExit) {
   for (const LazyCase& c : cases) {
     Engine* e = fresh_engine(c.fen);
     const int score = evaluate(e, c.alpha, c.beta);
-    const EvalCacheEntry& slot = e->eval_cache[e->pos.hash_key & e->eval_cache_mask];
+    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key);
     EXPECT_EQ(e->stats.eval_calls, 1u);
     EXPECT_EQ(e->stats.eval_hits, 0u);
     if (c.lazy) {
@@ -117,7 +117,7 @@ TEST(EvalCache, SecondEvaluationIsACountedHit) {
   EXPECT_EQ(e->stats.eval_calls, 2u);
   EXPECT_EQ(e->stats.eval_hits, 1u);
   EXPECT_EQ(e->stats.pawn_calls, 1u);  // a hit scores before any pawn work
-  EXPECT_EQ(e->eval_cache_used, 1);
+  EXPECT_EQ(e->eval_cache.used, 1);
 }
 
 // With every key in one slot, each evaluation replaces the last, and going back recomputes.
@@ -125,12 +125,12 @@ TEST(EvalCache, SharedSlotIsReplaced) {
   const char* a = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
   const char* b = "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
   Engine* e = fresh_engine(a);
-  const uint32_t mask = e->eval_cache_mask;
-  e->eval_cache_mask = 0;
+  const uint32_t mask = e->eval_cache.mask;
+  e->eval_cache.mask = 0;
   const int score_a = evaluate_full(e);
   set_fen(e, b);
   const int score_b = evaluate_full(e);
-  EXPECT_EQ(e->eval_cache[0].key, e->pos.hash_key);
+  EXPECT_EQ(static_cast<EvalCacheEntry*>(e->eval_cache.memory)[0].key, e->pos.hash_key);
   set_fen(e, a);
   EXPECT_EQ(evaluate_full(e), score_a);
   EXPECT_EQ(e->stats.eval_hits, 0u);
@@ -139,8 +139,8 @@ TEST(EvalCache, SharedSlotIsReplaced) {
   EXPECT_EQ(e->stats.eval_hits, 0u);
   EXPECT_EQ(evaluate_full(e), score_b);
   EXPECT_EQ(e->stats.eval_hits, 1u);
-  e->eval_cache_mask = mask;
-  eval_cache_clear(e);
+  e->eval_cache.mask = mask;
+  table_clear(&e->eval_cache);
 }
 
 // Along random games: whatever the caches hold, the answer equals a fresh computation, and
@@ -152,7 +152,7 @@ TEST(EvalCache, CachedResultsEqualFreshOnes) {
   int checked_other_side = 0;
   for (const std::string& fen : fens) {
     set_fen(e, fen);
-    e->eval_cache[e->pos.hash_key & e->eval_cache_mask] = EvalCacheEntry{};
+    *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key) = EvalCacheEntry{};
     const int with_pawn_cache = evaluate_full(e);  // the pawn entry may be an old one
     const uint32_t hits = e->stats.eval_hits;
     EXPECT_EQ(evaluate_full(e), with_pawn_cache) << fen;
@@ -173,33 +173,37 @@ TEST(EvalCache, CachedResultsEqualFreshOnes) {
 
 TEST(EvalCache, AllocationSizesAndRelease) {
   Engine* e = eval_engine();
-  ASSERT_EQ(eval_cache_allocate(e, 3), 1);
-  EXPECT_EQ(e->eval_cache_count, 262144u);
-  EXPECT_EQ(e->eval_cache_mask, 262143u);
-  EXPECT_EQ(e->eval_cache_size_mb, 3);
-  ASSERT_EQ(eval_cache_allocate(e, 1), 1);
-  EXPECT_EQ(e->eval_cache_count, 65536u);
-  ASSERT_EQ(pawn_cache_allocate(e, 1), 1);
-  EXPECT_EQ(e->pawn_cache_count, 16384u);
-  EXPECT_EQ(e->pawn_cache_mask, 16383u);
-  ASSERT_EQ(pawn_cache_allocate(e, 8), 1);
-  EXPECT_EQ(e->pawn_cache_count, 131072u);
-  EXPECT_EQ(e->pawn_cache_mask, 131071u);
-  EXPECT_EQ(e->pawn_cache_size_mb, 8);
+  struct Case {
+    TableHandle* table;
+    int megabytes;
+    size_t entry_size;
+    uint32_t count;
+  } cases[] = {
+      {&e->eval_cache, 3, sizeof(EvalCacheEntry), 262144},
+      {&e->eval_cache, 1, sizeof(EvalCacheEntry), 65536},
+      {&e->pawn_cache, 1, sizeof(PawnEntry), 16384},
+      {&e->pawn_cache, 8, sizeof(PawnEntry), 131072},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(table_allocate(c.table, c.megabytes, c.entry_size), 1) << c.megabytes << " MB";
+    EXPECT_EQ(c.table->count, c.count);
+    EXPECT_EQ(c.table->mask, c.count - 1);
+    EXPECT_EQ(c.table->size_mb, c.megabytes);
+  }
   // A size that cannot be had leaves no table behind, and evaluation goes on without one.
-  EXPECT_EQ(eval_cache_allocate(e, 0), 0);
-  EXPECT_EQ(e->eval_cache, nullptr);
-  EXPECT_EQ(e->eval_cache_size_mb, 0);
-  EXPECT_EQ(pawn_cache_allocate(e, -1), 0);
-  EXPECT_EQ(e->pawn_cache, nullptr);
+  EXPECT_EQ(table_allocate(&e->eval_cache, 0, sizeof(EvalCacheEntry)), 0);
+  EXPECT_EQ(e->eval_cache.memory, nullptr);
+  EXPECT_EQ(e->eval_cache.size_mb, 0);
+  EXPECT_EQ(table_allocate(&e->pawn_cache, -1, sizeof(PawnEntry)), 0);
+  EXPECT_EQ(e->pawn_cache.memory, nullptr);
   set_fen(e, START_FEN);
   EXPECT_EQ(evaluate_full(e), 2);
   EXPECT_EQ(evaluate_full(e), 2);
-  eval_cache_free(e);
-  eval_cache_free(e);  // harmless twice
-  pawn_cache_free(e);
-  ASSERT_EQ(eval_cache_allocate(e, DEFAULT_EVAL_CACHE_MB), 1);
-  ASSERT_EQ(pawn_cache_allocate(e, DEFAULT_PAWN_CACHE_MB), 1);
+  table_free(&e->eval_cache);
+  table_free(&e->eval_cache);  // harmless twice
+  table_free(&e->pawn_cache);
+  ASSERT_EQ(table_allocate(&e->eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry)), 1);
+  ASSERT_EQ(table_allocate(&e->pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry)), 1);
 }
 
 // Back-rank term asymmetry: Black's queen between its two rooks on the eighth rank counts,

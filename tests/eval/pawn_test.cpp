@@ -120,7 +120,7 @@ TEST(PawnCache, SecondProbeIsACountedHit) {
   expect_same_masks(*second, copy, 0, 0);
   EXPECT_EQ(e->stats.pawn_calls, 2u);
   EXPECT_EQ(e->stats.pawn_hits, 1u);
-  EXPECT_EQ(e->pawn_cache_used, 1);
+  EXPECT_EQ(e->pawn_cache.used, 1);
 }
 
 // Key 0 also marks an empty slot, so a pawnless position is rebuilt on every probe.
@@ -134,7 +134,7 @@ TEST(PawnCache, PawnlessKeyZeroNeverHits) {
   }
   EXPECT_EQ(e->stats.pawn_calls, 3u);
   EXPECT_EQ(e->stats.pawn_hits, 0u);
-  EXPECT_EQ(e->pawn_cache_used, 0);
+  EXPECT_EQ(e->pawn_cache.used, 0);
 }
 
 struct TermCase {
@@ -174,8 +174,8 @@ TEST(PawnTerms, PassedAndWeakPawns) {
   for (const TermCase& c : cases) {
     Engine* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
-    EXPECT_EQ(passed_pawn_terms(&e->pos, pe), c.passed) << c.fen;
-    EXPECT_EQ(weak_pawn_terms(&e->pos, pe), c.weak) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return passed_pawn_terms(&e->pos, pe, side); }), c.passed) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return weak_pawn_terms(&e->pos, pe, side); }), c.weak) << c.fen;
   }
 }
 

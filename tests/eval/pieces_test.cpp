@@ -20,10 +20,13 @@ TEST(PieceTerms, StartPositionBalancesToTwo) {
   Engine* e = fresh_engine(START_FEN);
   const PawnEntry* pe = pawn_probe(e);
   const PieceCounts c = counts_of(&e->pos);
-  EXPECT_EQ(rook_file_term(&e->pos, pe), 0);
-  EXPECT_EQ(shelter_value(&e->pos, pe, WHITE), 33);
-  EXPECT_EQ(shelter_value(&e->pos, pe, BLACK), 33);
-  EXPECT_EQ(back_rank_term(&e->pos, c), 2);  // -10 for White's rooks, +12 for Black's
+  for (int side = WHITE; side <= BLACK; ++side) {
+    EXPECT_EQ(rook_file_term(&e->pos, pe, side), 0);
+    EXPECT_EQ(shelter_value(&e->pos, pe, side), 33);
+  }
+  // The one asymmetry: White's queen between its rooks is not counted, Black's is.
+  EXPECT_EQ(back_rank_term(&e->pos, c, WHITE), -10);
+  EXPECT_EQ(back_rank_term(&e->pos, c, BLACK), -12);
   EXPECT_EQ(piece_terms(&e->pos, pe, c), 2);
 }
 
@@ -45,7 +48,9 @@ TEST(PieceTerms, KingShelter) {
   };
   for (const ShelterCase& c : cases) {
     Engine* e = fresh_engine(c.fen);
-    EXPECT_EQ(king_shelter_term(&e->pos, pawn_probe(e), counts_of(&e->pos)), c.term) << c.fen;
+    const PawnEntry* pe = pawn_probe(e);
+    const PieceCounts counts = counts_of(&e->pos);
+    EXPECT_EQ(white_view([&](int side) { return king_shelter_term(&e->pos, pe, counts, side); }), c.term) << c.fen;
   }
 }
 
@@ -67,8 +72,10 @@ TEST(PieceTerms, RookAgainstMinorsAndBishopPair) {
       {{{2, 2}, {2, 2}, {2, 2}}, 0, 0},
   };
   for (const CountCase& c : cases) {
-    EXPECT_EQ(minor_balance_term(c.counts), c.minor_balance) << c.counts.rooks[0] << c.counts.rooks[1];
-    EXPECT_EQ(bishop_pair_term(c.counts), c.bishop_pair) << c.counts.bishops[0] << c.counts.bishops[1];
+    EXPECT_EQ(white_view([&](int side) { return minor_balance_term(c.counts, side); }), c.minor_balance)
+        << c.counts.rooks[0] << c.counts.rooks[1];
+    EXPECT_EQ(white_view([&](int side) { return bishop_pair_term(c.counts, side); }), c.bishop_pair)
+        << c.counts.bishops[0] << c.counts.bishops[1];
   }
 }
 
@@ -99,10 +106,11 @@ TEST(PieceTerms, RookFilesDevelopmentMobilityBackRank) {
   for (const BoardCase& c : cases) {
     Engine* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
-    EXPECT_EQ(rook_file_term(&e->pos, pe), c.rook_files) << c.fen;
-    EXPECT_EQ(undeveloped_term(&e->pos), c.undeveloped) << c.fen;
-    EXPECT_EQ(bishop_mobility_term(&e->pos), c.mobility) << c.fen;
-    EXPECT_EQ(back_rank_term(&e->pos, counts_of(&e->pos)), c.back_rank) << c.fen;
+    const PieceCounts counts = counts_of(&e->pos);
+    EXPECT_EQ(white_view([&](int side) { return rook_file_term(&e->pos, pe, side); }), c.rook_files) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return undeveloped_term(&e->pos, side); }), c.undeveloped) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return bishop_mobility_term(&e->pos, side); }), c.mobility) << c.fen;
+    EXPECT_EQ(white_view([&](int side) { return back_rank_term(&e->pos, counts, side); }), c.back_rank) << c.fen;
   }
 }
 

@@ -60,6 +60,10 @@ TEST(ProtocolPosition, MovesAreMadeUntilTheFirstWordThatIsNotALegalMove) {
       {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - 12 40 moves e1e2"}, "4k3/8/8/8/8/8/4K3/8 b - - 13 40"},
       {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - 12 40 extra moves e1e2"},  // an unknown word ends the line
        "4k3/8/8/8/8/8/8/4K3 w - - 12 40"},
+      // EPD style: "moves" ends a FEN of four or five fields; the counters default to 0 and 1.
+      {{"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1e2"}, "4k3/8/8/8/8/8/4K3/8 b - - 1 1"},
+      {{"position fen 4k3/8/8/8/8/8/8/4K3 b - - 7 moves e8e7"}, "8/4k3/8/8/8/8/8/4K3 w - - 8 2"},
+      {{"position fen 4k3/8/8/8/8/8/8/4K3 b - -"}, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands.back());
@@ -104,24 +108,23 @@ TEST(ProtocolPosition, RejectedFenKeepsThePreviousPosition) {
       "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on rank 8
       "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                              // pawn on rank 1
       "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                             // the side not to move is in check
-      "4k3/8/8/8/8/8/8/4K3 w - - 0",                                 // five words
-      "4k3/8/8/8/8/8/8/4K3 w -",
+      "4k3/8/8/8/8/8/8/4K3 w -",                                     // three words
       "",
       "rk5r/8/8/8/8/8/8/RKK4R w HAha - 0 1",                         // Chess960 field, two kings
   };
   const std::string before = uci_session({"position startpos moves e2e4 e7e5 g1f3", "printposition", "legalmoves"});
   for (const char* fen : rejected) {
     SCOPED_TRACE(fen);
-    // After a short FEN, "moves" would be read as one of its six words.
-    const bool six_words = std::count(fen, fen + std::strlen(fen), ' ') == 5;
-    const std::string command = std::string("position fen ") + fen + (six_words ? " moves b8c6" : "");
+    const std::string command = std::string("position fen ") + fen + " moves b8c6";
+    const std::string said = std::string("info string Illegal position, kept the previous one: ") +
+                             (*fen ? fen : "(none)") + "\n";
     EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5 g1f3", command, "printposition", "legalmoves"}),
-              before);
+              said + before);
   }
   // One word far longer than a FEN can be.
   EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5 g1f3", "position fen " + long_word + " w - - 0 1",
                          "printposition", "legalmoves"}),
-            before);
+            "info string Illegal position, kept the previous one: (none)\n" + before);
 }
 
 // The six FEN words, each with a blank after it, may take up to 111 characters.

@@ -272,12 +272,15 @@ TEST(ProtocolUci, LinesAreReadWholeUpToAMegabyte) {
 }
 
 // Words that take arguments consume them, and a failing command drops the rest of its line:
-// "isready" at the end of each line shows whether the line went on.
+// "isready" at the end of each line shows whether the line went on. A refused option value
+// or position is said in one "info string" line.
 TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
   struct Line {
     const char* text;
     bool goes_on;
+    const char* said = "";
   };
+  const char* const kept = "info string Illegal position, kept the previous one: ";
   const Line lines[] = {
       {"debug on isready", true},
       {"debug off isready", true},
@@ -289,35 +292,44 @@ TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
       {"nodes 5 mate 2 movetime 30 depth 99 infinite isready", true},
       {"depth", false},
       {"setoption name Hash value 16 isready", true},
-      {"setoption name Hash value 0 isready", false},
-      {"setoption name Hash value abc isready", false},
-      {"setoption name Hash isready", false},
+      {"setoption name Hash value 0 isready", false, "info string Refused option: Hash value 0"},
+      {"setoption name Hash value abc isready", false, "info string Refused option: Hash value abc"},
+      {"setoption name Hash isready", false, "info string Refused option: Hash value (none)"},
       {"setoption name Eval_Cache_MB value 2 isready", true},
-      {"setoption name Eval_Cache_MB value 0 isready", false},
+      {"setoption name Eval_Cache_MB value 0 isready", false, "info string Refused option: Eval_Cache_MB value 0"},
       {"setoption name Pawn_Info_Cache_MB value 2 isready", true},
-      {"setoption name Pawn_Info_Cache_MB value 0 isready", false},
+      {"setoption name Pawn_Info_Cache_MB value 0 isready", false,
+       "info string Refused option: Pawn_Info_Cache_MB value 0"},
       {"setoption name Clear_Hash isready", true},
       {"setoption name Ponder isready", true},
       {"setoption name MultiPV value 3 isready", true},
-      {"setoption name MultiPV value 0 isready", false},
+      {"setoption name MultiPV value 0 isready", false, "info string Refused option: MultiPV value 0"},
       {"setoption name FEN_Version value Arena isready", true},
-      {"setoption name FEN_Version isready", false},
+      {"setoption name FEN_Version isready", false, "info string Refused option: FEN_Version value (none)"},
       {"setoption name UCI_ShowCurrLine isready", false},
       {"setoption name UCI_Chess960 isready", true},
       {"setoption name Info_Depth value 5 isready", true},
-      {"setoption name Info_Depth isready", false},
-      {"setoption name NoSuchOption value 1 isready", false},
+      {"setoption name Info_Depth isready", false, "info string Refused option: Info_Depth value (none)"},
+      {"setoption name NoSuchOption value 1 isready", false, "info string Refused option: NoSuchOption value 1"},
       {"setoption name", false},
       {"setoption", false},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 isready", true},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 isready", false},  // "isready" is the sixth FEN word
-      {"position fen 8/8/8/8/8/8/8/K6k w - - isready", false},    // five FEN words
+      {"position fen 8/8/8/8/8/8/8/K6k w - - isready", false},    // and here the fifth
+      {"position fen 8/8/8/8/8/8/8/K6k w - isready", false},
   };
   for (const Line& line : lines) {
     SCOPED_TRACE(line.text);
-    EXPECT_EQ(uci_session({line.text, "printhash"}), std::string(line.goes_on ? "readyok\n" : "") +
-                                                         "# Transposition table:\n");
+    std::string said = line.said;
+    const std::string text = line.text;
+    if (text.rfind("position fen", 0) == 0 && !line.goes_on) said = kept + text.substr(13);
+    if (!said.empty()) said += '\n';
+    EXPECT_EQ(uci_session({line.text, "printhash"}),
+              said + (line.goes_on ? "readyok\n" : "") + "# Transposition table:\n");
   }
+  // An illegal move word: the moves before it stay made, it and the rest are dropped.
+  EXPECT_EQ(uci_session({"position startpos moves e2e4 e2e4 e7e5 isready"}),
+            "info string Illegal move, it and the moves after it were not made: e2e4\n");
 }
 
 }  // namespace

@@ -87,4 +87,20 @@ TEST(UciBench, SameCountEveryRunAndTheSessionIsUnchanged) {
   EXPECT_EQ(with.deep, without.deep);
 }
 
+// The bench searches in tables of its own: the session's entries outlive it.
+TEST(UciBench, TheSessionsTableEntriesRemain) {
+  Uci uci;
+  uci.search({"position startpos", "go depth 5"});
+  uci.send({"position startpos moves e2e4"});  // the root is not stored, its children are
+  auto entries = [&] {
+    uci.send({"printhash", "isready"});
+    return uci.read_until("readyok");
+  };
+  const std::vector<std::string> before = entries();
+  ASSERT_GT(before.size(), 2u) << join_lines(before);  // the heading, an entry, readyok
+  EXPECT_GT(bench_nodes(&uci), 0);
+  EXPECT_EQ(entries(), before);
+  uci.end();
+}
+
 }  // namespace

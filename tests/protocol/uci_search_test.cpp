@@ -510,9 +510,13 @@ TEST(UciSearch, InfoDepthAndProgressLines) {
   out = uci.search({"setoption name Info_Depth value 1", "go nodes 2200000"});
   const std::vector<std::string> progress = matching(out, "info depth .*");
   ASSERT_FALSE(progress.empty()) << join_lines(out);
-  for (const std::string& line : progress)
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(info depth \d+ time \d+ nodes 2097152 nps \d+ hashfull \d+)")))
-        << line;
+  // One line after 2097152 nodes: at that count, or at the first check past it.
+  ASSERT_EQ(progress.size(), 1u) << join_lines(out);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(progress[0], m, std::regex(R"(info depth \d+ time \d+ nodes (\d+) nps \d+ hashfull \d+)")))
+      << progress[0];
+  EXPECT_GE(std::stol(m[1]), 2097152);
+  EXPECT_LT(std::stol(m[1]), 2200000);
   uci.end();
 }
 
@@ -547,26 +551,67 @@ TEST(UciSearch, CastlingTextInSearchOutput) {
   uci.end();
 }
 
-// The end of input ends the engine at once, also during a search, with status 0; so does
-// "quit".
-TEST(UciSearch, EndOfInputOrQuitDuringASearchEndsTheEngine) {
-  {
-    Uci uci;
-    uci.send({"position startpos", "go infinite"});
-    uci.read_until("info score .* depth 2 .*");
-    const EngineRun run = uci.finish();
-    expect_clean_exit(run);
-    EXPECT_EQ(run.out.find("bestmove"), std::string::npos) << run.out;
+// A Shredder-FEN switches castling to king takes rook for its game; "ucinewgame" brings back
+// what the options chose, so a standard game after it castles e1g1 again.
+TEST(UciSearch, NewGameRestoresTheCastlingTextTheOptionsChose) {
+  Uci uci;
+  const std::string shredder = "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1";
+  const std::string standard = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  struct Case {
+    const char* option;
+    const char* shown;  // after the Shredder-FEN game and "ucinewgame"
+  } cases[] = {
+      {"setoption name FEN_Version value Standard", "e1g1"},
+      {"setoption name UCI_Chess960 value false", "e1g1"},
+      {"setoption name UCI_Chess960 value true", "e1h1"},
+      {"setoption name FEN_Version value Arena", "O-O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::vector<std::string> out = uci.search({c.option, shredder, "go depth 1 searchmoves e1g1"});
+    EXPECT_EQ(best_move(out).move, "e1h1");
+    out = uci.search({"ucinewgame", standard, "go depth 1 searchmoves e1g1"});
+    EXPECT_EQ(best_move(out).move, c.shown);
   }
-  {
-    Uci uci;
-    uci.send({"position startpos", "go infinite"});
-    uci.read_until("info score .* depth 2 .*");
-    uci.send({"quit"});
-    const EngineRun run = uci.finish();
+  uci.end();
+}
+
+// Input piped in and then closed, as scripts drive engines: a running search ends by its own
+// limits, or after its first iteration when it has none; its answer is printed, then the
+// engine ends with status 0. So do perft and bench, with their full count.
+TEST(EndOfInput, TheRunningSearchOrCountStillAnswers) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* last;  // the pattern of the last line printed
+  } cases[] = {
+      {{"uci", "position startpos", "go depth 6"}, "bestmove \\S+ ponder \\S+"},
+      {{"uci", "position startpos", "go infinite"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "position startpos", "go ponder wtime 60000 btime 60000"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "position startpos", "go"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "perft 4"}, "# perft 4: 197281 nodes \\d+ ms \\d+ nps"},
+      {{"xboard", "protover 2", "new", "sd 5", "go"}, "move \\S+"},
+      {{"xboard", "protover 2", "new", "hard", "go"}, "move \\S+"},  // no clock, then no pondering
+      {{"xboard", "protover 2", "new", "post", "analyze"}, " *\\d+ +-?\\d+ +\\d+ +\\d+ .*"},
+      {{"xboard", "protover 2", "new", "perft 3"}, "# perft 3: 8902 nodes \\d+ ms \\d+ nps"},
+  };
+  for (const auto& c : cases) {
+    const EngineRun run = run_engine(join_lines(c.lines));
     expect_clean_exit(run);
-    EXPECT_EQ(run.out.find("bestmove"), std::string::npos) << run.out;
+    const std::vector<std::string> out = split_output(run.out);
+    ASSERT_FALSE(out.empty()) << join_lines(c.lines);
+    EXPECT_TRUE(std::regex_match(out.back(), std::regex(c.last))) << join_lines(c.lines) << "->\n" << run.out;
   }
+}
+
+// "quit" during a search ends the engine at once, without a best move.
+TEST(UciSearch, QuitDuringASearchEndsTheEngine) {
+  Uci uci;
+  uci.send({"position startpos", "go infinite"});
+  uci.read_until("info score .* depth 2 .*");
+  uci.send({"quit"});
+  const EngineRun run = uci.finish();
+  expect_clean_exit(run);
+  EXPECT_EQ(run.out.find("bestmove"), std::string::npos) << run.out;
 }
 
 // Commands that would change the position or the tables under a running search are not

@@ -184,8 +184,16 @@ TEST_F(XboardClock, PonderHitAndMiss) {
     engine.idle = 0;
     engine.pondering = 1;
     engine.limits.start_time = fake_now;
+    engine.limits.budget = 1000;
+    game.searching = 1;
+    game.quiet_since = fake_now + 250;  // the last poll that found no input
     EXPECT_EQ(opponent_move(hit ? "e7e5" : "d7d5", 300), "");
-    EXPECT_EQ(game.clock[BLACK].time_left, 60000 - 300);
+    game.searching = 0;
+    // The search's time still counts from the start of pondering, as its nodes do; a hit
+    // extends the budget to count from the move's arrival.
+    EXPECT_EQ(engine.limits.start_time, fake_now - 300);
+    EXPECT_EQ(engine.limits.budget, hit ? 1000 + 250 : 1000);
+    EXPECT_EQ(game.clock[BLACK].time_left, 60000 - 250);
     EXPECT_EQ(game.clock[WHITE].running, 1);
     EXPECT_EQ(game.mode, MODE_THINK);
     EXPECT_EQ(game.ponder_move, 0u);

@@ -37,7 +37,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Transposition_Table_MB -spin 128 1 8192\"",
     "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
-    "feature option=\"Debug -check false\"",
+    "feature option=\"Debug -check 0\"",
     "feature done=1",
 };
 
@@ -143,7 +143,7 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"sd", ""},
       {"nps", ""},
       {"memory", ""},
-      {"setboard", ""},
+      {"setboard", "tellusererror Illegal position\n"},
       {"variant", ""},
       {"usermove", ""},
       {"draw", ""},
@@ -202,10 +202,13 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
       {{"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "force", "usermove e1g1", "usermove e8a8"}, "",
        "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
-      // A refused setboard leaves the game as it was: a bad FEN, five words, a text too long.
-      {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "", START_FEN},
-      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", START_FEN},
-      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "", START_FEN},
+      // A refused setboard leaves the game as it was: a bad FEN, three words, a text too long.
+      {{"new", "setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, "tellusererror Illegal position\n", START_FEN},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w -"}, "tellusererror Illegal position\n", START_FEN},
+      // EPD style, without the counters: 0 and 1.
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - -"}, "", "8/8/8/8/8/8/8/K6k w - - 0 1"},
+      {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(90, '0') + " 1"}, "tellusererror Illegal position\n",
+       START_FEN},
       {{"new", "setboard 8/8/8/8/8/8/8/K6k w - - " + std::string(80, '0') + "5 1"}, "", "8/8/8/8/8/8/8/K6k w - - 5 1"},
       // The diagram is the game position, not the one of the last search.
       {{"setboard 8/8/8/8/8/8/8/K6k b - - 0 1", "new"}, "", START_FEN},
@@ -219,6 +222,34 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
     const std::string out = xboard_run(lines);
     EXPECT_EQ(out.substr(0, out.find("\n#   FEN")), c.output);
     EXPECT_EQ(shown_fen(out), c.fen);
+  }
+}
+
+// At a console ("cxboard") a bare legal move is taken as "usermove"; under an interface
+// ("xboard") it stays an unknown command, and so does a word that is no legal move.
+TEST(XboardCommands, ConsoleTakesABareMoveAsUsermove) {
+  struct Case {
+    const char* first;
+    std::vector<std::string> lines;
+    std::string output, fen;
+  } cases[] = {
+      {"cxboard", {"new", "force", "e2e4", "e7e5", "g1f3"}, "", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+      {"cxboard", {"new", "force", "e2e5"}, "Error (unknown command): e2e5\n", START_FEN},
+      {"cxboard", {"force", "e2e4"}, "Error (unknown command): e2e4\n", ""},  // no game position yet
+      {"xboard", {"new", "force", "e2e4"}, "Error (unknown command): e2e4\n", START_FEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + c.lines.back());
+    std::vector<std::string> all = {c.first, "protover 2"};
+    all.insert(all.end(), c.lines.begin(), c.lines.end());
+    all.push_back("printposition");
+    const EngineRun run = run_engine(join_lines(all));
+    expect_clean_exit(run);
+    const std::string out = run.out.substr(std::min(run.out.size(), feature_text().size()));
+    EXPECT_EQ(out.substr(0, out.find("\n#   FEN")), c.output);
+    if (!c.fen.empty()) {
+      EXPECT_EQ(shown_fen(out), c.fen);
+    }
   }
 }
 
@@ -297,6 +328,32 @@ TEST(XboardSearch, PingWhileThinkingIsAnsweredAfterTheMove) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "move ");
   EXPECT_EQ(s.finish(), 0);
+}
+
+// Pondering and analysis end only on a command: a ping during them is answered at once and
+// the search goes on (a deeper thinking line follows the pong).
+TEST(XboardSearch, PingWhilePonderingOrAnalysingIsAnsweredAtOnce) {
+  for (const bool analyse : {false, true}) {
+    XboardSession s(20);
+    s.send("new");
+    if (analyse) {
+      s.send("analyze");
+    } else {
+      s.send("level 0 0:10 0.1");
+      s.send("hard");
+      s.send("go");
+      s.wait_for("move .*");
+      s.wait_for("Hint: .*");
+    }
+    const std::vector<std::string> before = s.wait_for(THINKING_LINE);
+    ASSERT_FALSE(before.empty());
+    s.send("ping 8");
+    s.wait_for("pong 8");
+    const std::vector<std::string> after = s.wait_for(THINKING_LINE);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(thinking_depth(after.back()), thinking_depth(before.back())) << after.back();
+    EXPECT_EQ(s.finish(), 0);
+  }
 }
 
 TEST(XboardSearch, GooIsGoAndPostPrintsThinkingLines) {

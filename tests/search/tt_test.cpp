@@ -35,7 +35,7 @@ class TT : public ::testing::Test {
     *hash_move = e.state.plies[ply].moves.hash_move;
     return result;
   }
-  static const TTEntry* slot(uint64_t key, int i) { return &e.tt_table[key & e.tt_mask].entries[i]; }
+  static const TTEntry* slot(uint64_t key, int i) { return &table_slot<TTBucket>(e.tt, key)->entries[i]; }
 };
 Engine TT::e;
 
@@ -52,17 +52,17 @@ TEST(TTSize, TableEntriesRoundsUpToPowerOfTwo) {
 }
 
 TEST_F(TT, AllocateSetsHandleAndClears) {
-  EXPECT_EQ(e.tt_bucket_count, BUCKETS_1MB);
-  EXPECT_EQ(e.tt_mask, 0x3fffu);
-  EXPECT_EQ(e.tt_size_mb, 1);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(e.tt_table) % 64, 0u);
+  EXPECT_EQ(e.tt.count, BUCKETS_1MB);
+  EXPECT_EQ(e.tt.mask, 0x3fffu);
+  EXPECT_EQ(e.tt.size_mb, 1);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(e.tt.memory) % 64, 0u);
 
   store(12345, 1, 3, TT_EXACT, 7, 99);
   ASSERT_EQ(tt_allocate(&e, 128), 1);
-  EXPECT_EQ(e.tt_bucket_count, 2097152u);
-  EXPECT_EQ(e.tt_mask, 0x1fffffu);
-  EXPECT_EQ(e.tt_size_mb, 128);
-  EXPECT_EQ(e.tt_used, 0);
+  EXPECT_EQ(e.tt.count, 2097152u);
+  EXPECT_EQ(e.tt.mask, 0x1fffffu);
+  EXPECT_EQ(e.tt.size_mb, 128);
+  EXPECT_EQ(e.tt.used, 0);
   e.pos.hash_key = 12345;
   EXPECT_EQ(tt_probe_move(&e), 0u);
 }
@@ -139,7 +139,7 @@ TEST_F(TT, StoreWithoutMoveKeepsTheOldMove) {
   e.pos.hash_key = key;
   EXPECT_EQ(tt_probe_move(&e), 321u);
   EXPECT_EQ(tt_depth(slot(key, 0)->data), 7);
-  EXPECT_EQ(e.tt_used, 1);  // updated in place
+  EXPECT_EQ(e.tt.used, 1);  // updated in place
 }
 
 TEST_F(TT, SharedBucketKeepsPositionsApart) {
@@ -180,11 +180,11 @@ TEST_F(TT, ReplacementPrefersOldThenShallow) {
       e.tt_seq = c.seq[i];
       store(same_bucket(index, i), 1, c.depth[i], TT_LOWER, 10 * i, Move(100 + i));
     }
-    ASSERT_EQ(e.tt_used, 4);
+    ASSERT_EQ(e.tt.used, 4);
     e.tt_seq = 1;
     const uint64_t fresh = same_bucket(index, 9);
     store(fresh, 1, 1, TT_UPPER, -5, 0);
-    EXPECT_EQ(e.tt_used, 4);
+    EXPECT_EQ(e.tt.used, 4);
     for (int i = 0; i < 4; ++i) {
       const uint64_t expected = i == c.victim ? fresh : same_bucket(index, i);
       EXPECT_EQ(slot(index, i)->key, expected) << "victim " << c.victim << " slot " << i;
@@ -215,14 +215,16 @@ TEST_F(TT, HashfullCountsFilledEntries) {
   EXPECT_EQ(tt_hashfull(&e), 1000.0);  // the fifth round replaces, it does not add
   tt_clear(&e);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
-  e.pos.hash_key = same_bucket(0, 1);
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  for (uint64_t b : {uint64_t(0), BUCKETS_1MB - 1}) {  // the clearing reaches the last bucket too
+    e.pos.hash_key = same_bucket(b, 2);  // stored in the third round, still there
+    EXPECT_EQ(tt_probe_move(&e), 0u) << b;
+  }
 }
 
 TEST_F(TT, NoTableMeansMissesAndNoStores) {
   tt_free(&e);
   tt_free(&e);
-  EXPECT_EQ(e.tt_table, nullptr);
+  EXPECT_EQ(e.tt.memory, nullptr);
   store(9, 1, 5, TT_EXACT, 10, 3);
   tt_clear(&e);
   int alpha = 4;
@@ -237,8 +239,8 @@ TEST_F(TT, NoTableMeansMissesAndNoStores) {
 TEST_F(TT, ImpossibleSizeFailsWithoutTable) {
   store(9, 1, 5, TT_EXACT, 10, 3);
   EXPECT_EQ(tt_allocate(&e, INT_MAX), 0);
-  EXPECT_EQ(e.tt_table, nullptr);
-  EXPECT_EQ(e.tt_size_mb, INT_MAX);
+  EXPECT_EQ(e.tt.memory, nullptr);
+  EXPECT_EQ(e.tt.size_mb, INT_MAX);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
   e.pos.hash_key = 9;
   EXPECT_EQ(tt_probe_move(&e), 0u);

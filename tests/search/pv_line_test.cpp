@@ -1,0 +1,93 @@
+// The reported line extended from the transposition table: followed while each stored move
+// is legal, stopped at a repetition, a missing entry or an illegal move, and the position
+// left as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+Engine e;  // large, as in the front ends
+
+// Stores each move of the sequence (from the start position) as the stored move of the
+// position it is played in, until a "-" (no entry); "x/y" stores x and plays y.
+void store_line(const std::vector<std::string>& moves) {
+  static ScoredMove buffer[MAX_MOVES];
+  set_start_position(&e.pos);
+  for (const std::string& text : moves) {
+    if (text == "-") break;
+    const size_t slash = text.find('/');
+    tt_store(&e, 0, 5, TT_EXACT, 0, parse_move(text.substr(0, slash).c_str(), &e.pos));
+    const Move m = parse_move(text.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), &e.pos);
+    if (!is_legal_move(&e.pos, m, buffer)) break;
+    make_move(&e.pos, m);
+  }
+  set_start_position(&e.pos);
+}
+
+// The line {first, second} with `first` made, extended; as texts from the start position.
+std::vector<std::string> extended(const char* first, const char* second) {
+  Move line[MAX_PLY] = {};
+  line[0] = parse_move(first, &e.pos);
+  make_move(&e.pos, line[0]);
+  line[1] = second ? parse_move(second, &e.pos) : 0;
+  char before[FEN_TEXT_SIZE], after[FEN_TEXT_SIZE];
+  write_fen(&e.pos, before);
+  const uint64_t key = e.pos.hash_key;
+  const int ply = e.pos.ply;
+  extend_pv_line(&e, line, 1);
+  write_fen(&e.pos, after);
+  EXPECT_EQ(std::string(after), before);
+  EXPECT_EQ(e.pos.hash_key, key);
+  EXPECT_EQ(e.pos.ply, ply);
+  EXPECT_EQ(position_is_ok(&e.pos), 1);
+
+  std::vector<std::string> texts;
+  set_start_position(&e.pos);
+  for (int k = 0; k < MAX_PLY && line[k]; ++k) {
+    char text[8];
+    format_move(text, line[k], &e.pos, FEN_STANDARD);
+    texts.push_back(text);
+    make_move(&e.pos, line[k]);
+  }
+  return texts;
+}
+
+TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
+  engine_reset(&e);
+  ASSERT_EQ(tt_allocate(&e, 1), 1);
+  struct Case {
+    std::vector<std::string> stored;
+    const char* second;  // the searched line's second move, or null
+    std::vector<std::string> line;
+  } cases[] = {
+      // A line cut to one move gets its tail back.
+      {{"g1f3", "g8f6", "b1c3", "b8c6", "e2e4", "e7e5"}, nullptr, {"g1f3", "g8f6", "b1c3", "b8c6", "e2e4", "e7e5"}},
+      // The searched moves come first; the table continues after them.
+      {{"g1f3", "d7d5/g8f6", "b1c3", "b8c6"}, "g8f6", {"g1f3", "g8f6", "b1c3", "b8c6"}},
+      {{"g1f3", "d7d5/g8f6", "b1c3", "b8c6"}, nullptr, {"g1f3", "d7d5"}},
+      // A missing entry ends it.
+      {{"g1f3", "g8f6", "-", "b8c6"}, nullptr, {"g1f3", "g8f6"}},
+      // A repetition ends it: the knights back home give the start position again.
+      {{"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6"}, nullptr, {"g1f3", "g8f6", "f3g1", "f6g8"}},
+      // A stored move that is not legal there (a slot shared by another position) ends it.
+      {{"g1f3", "g8f6", "e1e2", "b8c6"}, nullptr, {"g1f3", "g8f6"}},
+  };
+  for (const Case& c : cases) {
+    tt_clear(&e);
+    store_line(c.stored);
+    EXPECT_EQ(extended("g1f3", c.second), c.line) << c.stored.size();
+  }
+  tt_free(&e);
+}
+
+}  // namespace

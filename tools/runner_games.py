@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Mavo's games through the match runners that engine testers use, cutechess-cli and
+fastchess, and a table of Mavo's faults read from the runners' PGNs.
+
+Usage: tools/runner_games.py --plan ci|long --cutechess PATH --fastchess PATH
+           [--engine build/mavo] [--concurrency N] [--sample GAMES] [--seed N] [--out DIR]
+
+--plan ci     a few games at 2+0.05 and 40/2 (about a minute at 4 games at once)
+--plan long   800 games, 400 through each runner, at 10+0.1 and 40/5, 212 of them Chess960
+--sample N    only about N games of the plan, spread over its cells (e.g. to try the long plan)
+--concurrency games at once over all runs (default: half the cores, at most 4)
+--out DIR     keep the PGNs and the runners' output there (default: a temporary directory,
+              removed at the end unless something failed)
+
+Each run plays one cell of the plan: runner, Mavo's protocol, pondering, variant, time control
+and opponent. Opponents are Debian's engines: stockfish at UCI_Elo 1500, glaurung, toga2 (UCI),
+phalanx and fairymax (xboard). fastchess speaks only UCI and never ponders, so its cells are
+UCI without pondering against UCI opponents; cutechess-cli plays every combination. Openings
+come from ../shared/openings when it is there, else from a few built-in ones.
+
+A game counts against Mavo when the runner ends it as Mavo's illegal move, time loss,
+stalled connection (no response to ping), disconnection (crash) or an invalid result claim
+(also "claims illegal" for a legal move). A run that ends before its games are played, or is
+stopped at its time limit, counts under "other". Runner warnings that name Mavo are counted
+under "warn" (shown, not a fault). Exit status 1 on any fault of Mavo's or any "other".
+"""
+import argparse
+import collections
+import math
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+BOOKS = os.path.join(ROOT, "..", "shared", "openings")
+MAX_MOVES = 200  # full moves before a draw is adjudicated: bounds a run's time
+
+# name: protocol, command line, UCI or xboard options
+OPPONENTS = {
+    "sf1500": ("uci", ["/usr/games/stockfish"], [("UCI_LimitStrength", "true"), ("UCI_Elo", "1500")]),
+    "glaurung": ("uci", ["/usr/games/glaurung"], [("Threads", "1")]),  # else it starts seven
+    "toga2": ("uci", ["/usr/games/toga2"], []),
+    "phalanx": ("xboard", ["/usr/games/phalanx", "-l-"], []),  # -l-: no learning file
+    "fairymax": ("xboard", ["/usr/games/fairymax"], []),
+}
+# Who plays Chess960: Phalanx, Fairy-Max and Toga II do not.
+CHESS960 = ("sf1500", "glaurung")
+
+FALLBACK = {
+    "standard": ["rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                 "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                 "rnbqkb1r/pppppppp/5n2/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 1 2",
+                 "rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR b KQkq - 0 2"],
+    "chess960": ["nrqbbnkr/pppppppp/8/8/8/8/PPPPPPPP/NRQBBNKR w HBhb - 0 1",
+                 "qrbnkbrn/pppppppp/8/8/8/8/PPPPPPPP/QRBNKBRN w GBgb - 0 1",
+                 "bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w ECec - 0 1"],
+}
+
+FAULTS = ("illegal", "time", "stall", "crash", "claim")
+# The runners' words for a game's end (both write "White"/"Black" for the side).
+ENDINGS = [
+    (re.compile(r"(White|Black) loses on time"), "time", "loser"),
+    (re.compile(r"(White|Black) makes an illegal move"), "illegal", "loser"),
+    (re.compile(r"(White|Black)'s connection stalls"), "stall", "loser"),
+    (re.compile(r"(White|Black) disconnects"), "crash", "loser"),
+    (re.compile(r"(White|Black) wins by adjudication: Invalid result claim"), "claim", "winner"),
+    (re.compile(r"(White|Black) wins by adjudication: (?:White|Black) claims illegal"), "claim", "winner"),
+    (re.compile(r"Draw by timeout"), "time", None),
+    (re.compile(r"Draw by stalled connection"), "stall", None),
+    (re.compile(r"Draw by disconnection"), "crash", None),
+]
+
+
+class Cell:
+    def __init__(self, runner, proto, ponder, variant, tc, opponent, games):
+        self.runner, self.proto, self.ponder, self.variant = runner, proto, ponder, variant
+        self.tc, self.opponent, self.games = tc, opponent, games
+        self.label = f"{runner}-{proto}-{'ponder' if ponder else 'noponder'}-{variant}-{tc.replace('/', 'm')}-{opponent}"
+        self.status, self.note = None, ""
+
+    def group(self):
+        return (self.runner, self.proto, "on" if self.ponder else "off", self.variant)
+
+
+def ci_plan():
+    """Through cutechess-cli every protocol, ponder and variant combination once, through
+    fastchess both variants; two games each."""
+    return [Cell("cutechess", "uci", False, "standard", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "uci", True, "standard", "40/2", "phalanx", 2),
+            Cell("cutechess", "uci", False, "chess960", "40/2", "sf1500", 2),
+            Cell("cutechess", "uci", True, "chess960", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "xboard", False, "standard", "2+0.05", "phalanx", 2),
+            Cell("cutechess", "xboard", True, "standard", "40/2", "sf1500", 2),
+            Cell("cutechess", "xboard", False, "chess960", "2+0.05", "sf1500", 2),
+            Cell("cutechess", "xboard", True, "chess960", "40/2", "sf1500", 2),
+            Cell("fastchess", "uci", False, "standard", "2+0.05", "sf1500", 2),
+            Cell("fastchess", "uci", False, "chess960", "40/2", "sf1500", 2)]
+
+
+def long_plan():
+    """cutechess-cli: protocol x ponder x time control, 50 games each (36 standard against
+    three engines, 14 Chess960); fastchess: 200 games per time control (150 standard against
+    three UCI engines, 50 Chess960)."""
+    cells = []
+    for tc in ("10+0.1", "40/5"):
+        for proto in ("uci", "xboard"):
+            for ponder in (False, True):
+                for opponent in ("sf1500", "phalanx", "fairymax"):
+                    cells.append(Cell("cutechess", proto, ponder, "standard", tc, opponent, 12))
+                cells.append(Cell("cutechess", proto, ponder, "chess960", tc, "sf1500", 14))
+        for opponent in ("sf1500", "glaurung", "toga2"):
+            cells.append(Cell("fastchess", "uci", False, "standard", tc, opponent, 50))
+        cells.append(Cell("fastchess", "uci", False, "chess960", tc, "sf1500", 26))
+        cells.append(Cell("fastchess", "uci", False, "chess960", tc, "glaurung", 24))
+    return cells
+
+
+def sample(cells, games):
+    """About games games of the plan, two per cell: one cell of each group before a second of
+    any."""
+    by_group = collections.OrderedDict()
+    for c in cells:
+        by_group.setdefault(c.group(), []).append(c)
+    picked, total = [], 0
+    while total < games and any(by_group.values()):
+        for index, group in enumerate(by_group.values()):
+            if group and total < games:
+                c = group.pop(index % len(group))  # groups start at different time controls and opponents
+                c.games = 2
+                picked.append(c)
+                total += 2
+    return picked
+
+
+def opening_file(variant, out):
+    path = os.path.join(BOOKS, f"{variant}.epd")
+    if os.path.isfile(path):
+        return path
+    path = os.path.join(out, f"{variant}.epd")
+    with open(path, "w") as f:
+        f.write("\n".join(FALLBACK[variant]) + "\n")
+    return path
+
+
+def seconds_per_game(tc):
+    """An upper bound on a game's length at MAX_MOVES moves a side, with a margin."""
+    m = re.fullmatch(r"(?:(\d+)/)?([\d.]+)(?:\+([\d.]+))?", tc)
+    moves, base, inc = int(m[1] or 0), float(m[2]), float(m[3] or 0)
+    periods = math.ceil(MAX_MOVES / moves) if moves else 1
+    return 2 * (base * periods + inc * MAX_MOVES) + 20
+
+
+def command(cell, args, pgn, book, concurrency, seed):
+    proto, opp_cmd, opp_options = OPPONENTS[cell.opponent]
+    variant = "fischerandom" if cell.variant == "chess960" else "standard"
+    rounds = str(cell.games // 2)
+    if cell.runner == "cutechess":
+        mavo = [f"cmd={args.engine}", "name=mavo", f"proto={cell.proto}"] + (["ponder"] if cell.ponder else [])
+        opp = [f"cmd={opp_cmd[0]}", f"name={cell.opponent}", f"proto={proto}"] + [f"arg={a}" for a in opp_cmd[1:]]
+        return ([args.cutechess, "-engine"] + mavo + ["-engine"] + opp
+                + [f"option.{k}={v}" for k, v in opp_options]
+                + ["-each", f"tc={cell.tc}", "-variant", variant, "-rounds", rounds, "-games", "2", "-repeat",
+                   "-concurrency", str(concurrency), "-openings", f"file={book}", "format=epd", "order=random",
+                   "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
+                   "-pgnout", pgn])
+    if proto != "uci" or cell.proto != "uci" or cell.ponder:
+        raise ValueError(f"fastchess plays only UCI without pondering: {cell.label}")
+    return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo",
+             "-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
+            + [f"option.{k}={v}" for k, v in opp_options]
+            + ["-each", f"tc={cell.tc}", "-variant", variant, "-rounds", rounds, "-games", "2",
+               "-concurrency", str(concurrency), "-openings", f"file={book}", "format=epd", "order=random",
+               "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
+               "-pgnout", f"file={pgn}", "notation=san"])
+
+
+def run_cell(cell, args, concurrency, seed):
+    """Plays the cell's games; the runner is stopped (with its engines) at the time limit."""
+    base = os.path.join(args.out, cell.label)
+    cell.pgn, cell.log = base + ".pgn", base + ".out"
+    if os.path.exists(cell.pgn):  # both runners append
+        os.remove(cell.pgn)
+    book = opening_file(cell.variant, args.out)
+    cmd = command(cell, args, cell.pgn, book, concurrency, seed)
+    cell.limit = math.ceil(cell.games / concurrency) * seconds_per_game(cell.tc) * 1.5 + 30
+    with open(cell.log, "w") as log:
+        log.write(" ".join(cmd) + "\n")
+        log.flush()
+        proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                cwd=args.out, start_new_session=True)
+        try:
+            cell.status = proc.wait(timeout=cell.limit)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            cell.status, cell.note = "timeout", f"runner stopped after {cell.limit:.0f} s"
+
+
+def run_all(cells, args):
+    """Runs the cells, keeping at most args.concurrency games going at once."""
+    lock = threading.Condition()
+    free = [args.concurrency]
+    threads = []
+
+    def one(cell, slots, seed):
+        try:
+            run_cell(cell, args, slots, seed)
+        except (OSError, ValueError) as e:
+            cell.status, cell.note = "error", str(e)
+        with lock:
+            free[0] += slots
+            lock.notify_all()
+        print(f"  done {cell.label}: {cell.games} games, runner status {cell.status}", flush=True)
+
+    rng = random.Random(args.seed)
+    for cell in cells:
+        with lock:
+            lock.wait_for(lambda: free[0] > 0)
+            slots = min(free[0], cell.games)
+            free[0] -= slots
+        t = threading.Thread(target=one, args=(cell, slots, rng.randrange(1 << 30)))
+        t.start()
+        threads.append(t)
+    for t in threads:
+        t.join()
+
+
+def read_games(path):
+    """(tags, movetext) of each game of a PGN file."""
+    games = []
+    if not os.path.exists(path):
+        return games
+    tags, moves = None, []
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = re.match(r'\[(\w+) "(.*)"\]\s*$', line)
+            if m:
+                if tags is not None and moves:
+                    games.append((tags, " ".join(moves)))
+                    tags, moves = None, []
+                tags = tags or {}
+                tags[m[1]] = m[2]
+            elif tags is not None and line.strip():
+                moves.append(line.strip())
+    if tags is not None:
+        games.append((tags, " ".join(moves)))
+    return games
+
+
+def ending(tags, movetext):
+    """(fault kind or None, side at fault or None, reason text) of a game."""
+    comments = re.findall(r"\{([^}]*)\}", movetext)
+    reason = comments[-1].split(", ")[-1] if comments else ""
+    for pattern, kind, role in ENDINGS:
+        m = pattern.search(comments[-1] if comments else "")
+        if m:
+            if role is None:
+                return kind, None, reason
+            side = m[1] if role == "loser" else ("Black" if m[1] == "White" else "White")
+            return kind, side, reason
+    return None, None, reason
+
+
+def blamed_on_mavo(cell):
+    """A drawn game ended by a fault names no side: it counts against Mavo unless the runner's
+    warnings name only the opponent ("Engine NAME(n): no response to ping", "Engine NAME
+    stalls", ...)."""
+    named = set()
+    with open(cell.log, errors="replace") as f:
+        for line in f:
+            m = re.search(r"(?i)engine (\w+)\S*:? .*(no response|stall|disconnect|loses on time|crash|terminat)", line)
+            if m and not line.startswith("Finished game"):
+                named.add(m[1])
+    return "mavo" in named or cell.opponent not in named
+
+
+def tally(cells):
+    """Per group: counts; and the list of Mavo's faulty games."""
+    rows = collections.OrderedDict()
+    bad = []
+    for cell in cells:
+        row = rows.setdefault(cell.group(), collections.Counter())
+        games = read_games(cell.pgn)
+        for number, (tags, movetext) in enumerate(games, 1):
+            tags["number"] = str(number)
+            mavo = "White" if tags.get("White") == "mavo" else "Black"
+            result = tags.get("Result", "*")
+            row["games"] += 1
+            if result == "1/2-1/2":
+                row["D"] += 1
+            elif result in ("1-0", "0-1"):
+                row["W" if (result == "1-0") == (mavo == "White") else "L"] += 1
+            else:
+                row["other"] += 1
+                bad.append((cell, tags, f"no result ({result})"))
+            kind, side, reason = ending(tags, movetext)
+            if kind and (side == mavo or (side is None and blamed_on_mavo(cell))):
+                row[kind] += 1
+                bad.append((cell, tags, reason))
+            elif kind:
+                row["opponent"] += 1
+        missing = cell.games - len(games)
+        if missing > 0 or cell.status not in (0, None):
+            row["other"] += max(missing, 1)
+            bad.append((cell, {}, f"{len(games)} of {cell.games} games; runner status {cell.status} {cell.note}"))
+        with open(cell.log, errors="replace") as f:
+            row["warn"] += sum(1 for line in f if re.search(r"(?i)warning", line) and re.search(r"\bmavo\b", line))
+    return rows, bad
+
+
+def print_table(rows):
+    head = ["runner", "protocol", "ponder", "variant", "games", "W", "D", "L"] + list(FAULTS) + ["other", "warn", "opponent"]
+    widths = [9, 8, 6, 8, 5, 4, 4, 4] + [7, 4, 5, 5, 5, 5, 4, 8]
+    print(" ".join(h.rjust(w) if i > 3 else h.ljust(w) for i, (h, w) in enumerate(zip(head, widths))))
+    total = collections.Counter()
+    for group, row in rows.items():
+        total.update(row)
+        cells = list(group) + [row[k] for k in head[4:]]
+        print(" ".join(str(c).rjust(w) if i > 3 else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
+    cells = ["total", "", "", ""] + [total[k] for k in head[4:]]
+    print(" ".join(str(c).rjust(w) if i > 3 else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
+    return total
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--plan", choices=("ci", "long"), required=True)
+    p.add_argument("--cutechess", required=True, help="cutechess-cli program")
+    p.add_argument("--fastchess", required=True, help="fastchess program")
+    p.add_argument("--engine", default=os.path.join(ROOT, "build", "mavo"))
+    p.add_argument("--concurrency", type=int, default=max(1, min(4, (os.cpu_count() or 2) // 2)))
+    p.add_argument("--sample", type=int, help="play only about this many games of the plan")
+    p.add_argument("--seed", type=int, default=random.randrange(1 << 30))
+    p.add_argument("--out", help="directory for the PGNs and the runners' output")
+    args = p.parse_args()
+    # The runners start in the output directory.
+    args.engine, args.cutechess, args.fastchess = map(os.path.abspath, (args.engine, args.cutechess, args.fastchess))
+    for program in [args.engine, args.cutechess, args.fastchess]:
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            p.error(f"not an executable program: {program}")
+    cells = ci_plan() if args.plan == "ci" else long_plan()
+    if args.sample:
+        cells = sample(cells, args.sample)
+    for cell in cells:
+        needed = OPPONENTS[cell.opponent][1][0]
+        if not shutil.which(needed):
+            p.error(f"{needed} is missing (apt-get install {os.path.basename(needed)})")
+    keep = bool(args.out)
+    args.out = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="runner-games-")
+    os.makedirs(args.out, exist_ok=True)
+    games = sum(c.games for c in cells)
+    print(f"runner games: plan {args.plan}, {len(cells)} runs, {games} games, {args.concurrency} at once, "
+          f"seed {args.seed}, output in {args.out}", flush=True)
+    start = time.monotonic()
+    run_all(cells, args)
+    rows, bad = tally(cells)
+    print(f"\nMavo's results and faults ({time.monotonic() - start:.0f} s):")
+    total = print_table(rows)
+    failed = sum(total[k] for k in FAULTS) + total["other"]
+    for cell, tags, reason in bad:
+        where = f"game {tags['number']}, {tags.get('White', '?')} - {tags.get('Black', '?')}" if tags else "run"
+        print(f"FAULT {cell.label}: {where}: {reason} (see {os.path.basename(cell.pgn)}, {os.path.basename(cell.log)})")
+    if failed:
+        print(f"runner games: {failed} faults; the games and the runners' output are in {args.out}")
+        return 1
+    if not keep:
+        shutil.rmtree(args.out, ignore_errors=True)
+    print("runner games: no fault of Mavo's")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
