@@ -212,6 +212,24 @@ function expectedResult(chess) {
   return null;
 }
 
+// Flip board turns the board over and back.
+async function checkFlip(page) {
+  const a1Above = () =>
+    page.evaluate(() => {
+      const y = (square) => document.querySelector(`#board rect[data-square="${square}"]`).getBoundingClientRect().y;
+      return y('a1') < y('a8');
+    });
+  for (const want of [true, false]) {
+    await page.click('#flip');
+    await page.waitForFunction((w) => {
+      const y = (square) => document.querySelector(`#board rect[data-square="${square}"]`)?.getBoundingClientRect().y;
+      return (y('a1') < y('a8')) === w;
+    }, { timeout: 5000 }, want).catch(() => {});
+    if ((await a1Above()) !== want) fail(`flip board: a1 ${want ? 'not turned to the top' : 'not back at the bottom'}`);
+    await new Promise((r) => setTimeout(r, 400));  // the board takes one turn at a time
+  }
+}
+
 // A new game started during a search: that search's move must not land in the new one.
 async function checkNewGameMidSearch(page) {
   await page.select('#colour', 'w');
@@ -334,6 +352,7 @@ async function main() {
     console.log(`page: load event ${loaded} ms, engine ready (uciok, readyok) ${ready} ms; cross-origin isolated: ${isolated}; strength levels shown: ${levels}`);
     if (levels !== eloOffered) fail(`strength levels shown ${levels}, engine offers UCI_Elo ${eloOffered}`);
 
+    await checkFlip(page);
     await page.select('#movetime', '100');
     if (levels) {
       // The weakest level: its options go out before the next search.
