@@ -41,9 +41,13 @@ function random() {
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 }
 
+const servers = new Set();  // stopped at the end, also when a check throws
+const tempDirs = new Set();
+
 function startServer(dir) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [path.join(root, 'web', 'serve.py'), '--port', '0', '--dir', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    servers.add(server);
     server.on('error', reject);
     server.on('exit', (code) => reject(new Error(`serve.py ended (${code})`)));
     server.stdout.on('data', (data) => {
@@ -56,6 +60,7 @@ function startServer(dir) {
 function stopServer(server) {
   server.removeAllListeners('exit');
   server.kill();
+  servers.delete(server);
 }
 
 // The pieces the page's board shows, as "e1:wk ..." sorted, and the same from chess.js.
@@ -250,6 +255,7 @@ async function checkNewGameMidSearch(page) {
 // A page served from a changed copy of the built one: each patch replaces a line of a file.
 async function patchedPage(browser, patches) {
   const dir = mkdtempSync(path.join(tmpdir(), 'mavo-page-'));
+  tempDirs.add(dir);
   cpSync(dist, dir, { recursive: true });
   for (const { file, from, to } of patches) {
     const source = readFileSync(path.join(dir, file), 'utf8');
@@ -266,6 +272,7 @@ async function patchedPage(browser, patches) {
     await page.close();
     stopServer(server);
     rmSync(dir, { recursive: true });
+    tempDirs.delete(dir);
   };
   return { page, close };
 }
@@ -326,7 +333,7 @@ function watchConsole(page) {
 }
 
 async function main() {
-  const { server, url } = await startServer(dist);
+  const { url } = await startServer(dist);
   const browser = await puppeteer.launch({
     executablePath: options.chromium,
     headless: true,
@@ -334,6 +341,7 @@ async function main() {
   });
   const watchdog = setTimeout(() => {
     console.log('FAIL the test ran out of time');
+    for (const running of servers) running.kill();
     process.exit(1);
   }, TEST_TIMEOUT_MS);
   try {
@@ -407,7 +415,8 @@ async function main() {
   } finally {
     clearTimeout(watchdog);
     await browser.close();
-    stopServer(server);
+    for (const running of servers) stopServer(running);
+    for (const dir of tempDirs) rmSync(dir, { recursive: true, force: true });
   }
   console.log(failures.length === 0 ? 'browser test: 1 passed, 0 failed' : `browser test: 0 passed, 1 failed (${failures.length} faults)`);
   process.exit(failures.length === 0 ? 0 : 1);
