@@ -20,7 +20,11 @@ constexpr int MAX_PV_LINES = 10;
 // are dropped.
 constexpr int LINE_BUFFER_SIZE = (1 << 20) + 2;
 
-constexpr int DEFAULT_TT_MB = 128;
+// A build may choose a smaller default table (the browser build does, from CMake).
+#ifndef MAVO_DEFAULT_TT_MB
+#define MAVO_DEFAULT_TT_MB 128
+#endif
+constexpr int DEFAULT_TT_MB = MAVO_DEFAULT_TT_MB;
 constexpr int DEFAULT_EVAL_CACHE_MB = 3;
 constexpr int DEFAULT_PAWN_CACHE_MB = 1;
 constexpr int MAX_TABLE_MB = 8192;
