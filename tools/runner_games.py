@@ -71,7 +71,7 @@ ENDINGS = [
     (re.compile(r"(White|Black)'s connection stalls"), "stall", "loser"),
     (re.compile(r"(White|Black) disconnects"), "crash", "loser"),
     (re.compile(r"(White|Black) wins by adjudication: Invalid result claim"), "claim", "winner"),
-    (re.compile(r"(White|Black) wins by adjudication: (?:White|Black) claims illegal"), "claim", "winner"),
+    (re.compile(r"(White|Black) wins by adjudication: (?:[Ww]hite|[Bb]lack) claims illegal"), "claim", "winner"),
     (re.compile(r"Draw by timeout"), "time", None),
     (re.compile(r"Draw by stalled connection"), "stall", None),
     (re.compile(r"Draw by disconnection"), "crash", None),
