@@ -148,10 +148,13 @@ def check_end_of_input_mid_search():
             if status != 0:
                 raise Failure("%s: exit status %s at end of input" % (protocol, status))
             if answer:
-                e.reader.join(args.timeout)
                 lines = []
-                while not e.lines.empty():
-                    lines.append(e.lines.get())
+                deadline = time.monotonic() + args.timeout
+                try:
+                    while (got := e.get(deadline)) is not None:
+                        lines.append(got[1])
+                except EngineError:
+                    pass  # the end of its output
                 if not any(line and re.search(answer, line) for line in lines):
                     raise Failure("%s: no %r after %r and the end of input" % (protocol, answer, commands))
         finally:
