@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "platform/platform.h"
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
@@ -17,6 +18,10 @@ void clear_search(Engine* engine) {
     l->start_time = 0;
     l->elapsed = l->budget = l->reserve = 0;
   }
+}
+
+void seed_strength(Engine* engine) {
+  engine->strength.random_state = uint64_t(tick_count()) * 0x9E3779B97F4A7C15ULL;
 }
 
 void engine_reset(Engine* engine) {
@@ -39,5 +44,8 @@ void engine_reset(Engine* engine) {
   engine->eval_cache_size_mb = DEFAULT_EVAL_CACHE_MB;
   engine->pawn_cache_size_mb = DEFAULT_PAWN_CACHE_MB;
   engine->game_area = nullptr;
+  engine->strength.limit = 0;
+  engine->strength.elo = DEFAULT_ELO;
+  seed_strength(engine);
   set_start_position(&engine->pos);
 }

@@ -62,7 +62,7 @@ void bench_command(Engine* engine) {
   static Position game_position;  // the position is large; only one bench runs at a time
   game_position = engine->pos;
   const SearchLimits limits = engine->limits;
-  const int32_t multipv = engine->multipv, tt_seq = engine->tt_seq;
+  const int32_t multipv = engine->multipv, tt_seq = engine->tt_seq, limit_strength = engine->strength.limit;
   const SearchHooks* hooks = engine->hooks;
   HashKeys run_keys;
   save_keys(&run_keys);
@@ -74,6 +74,7 @@ void bench_command(Engine* engine) {
   SearchHooks listening = {};
   if (hooks) listening.poll_input = hooks->poll_input;
   engine->multipv = 1;
+  engine->strength.limit = 0;  // the signature is the full search's
   engine->hooks = &listening;
   bool stopped = false;
   uint64_t nodes = 0;
@@ -100,6 +101,7 @@ void bench_command(Engine* engine) {
   clear_search(engine);
   engine->limits = limits;
   engine->multipv = multipv;
+  engine->strength.limit = limit_strength;
   engine->tt_seq = tt_seq;
   engine->hooks = hooks;
   engine->idle = 1;

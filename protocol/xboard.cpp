@@ -44,7 +44,8 @@ constexpr Feature FEATURES[] = {
 };
 
 constexpr const char* OPTIONS[] = {"Transposition_Table_MB -spin 128 1 8192", "Eval_Cache_MB -spin 3 1 8192",
-                                   "Pawn_Info_Cache_MB -spin 1 1 8192", "Debug -check false"};
+                                   "Pawn_Info_Cache_MB -spin 1 1 8192", "Debug -check false",
+                                   "UCI_LimitStrength -check 0"};
 
 enum Command : int {
   CMD_PROTOVER, CMD_GO, CMD_USERMOVE, CMD_QUESTION, CMD_QUIT, CMD_PING, CMD_DRAW, CMD_RESULT, CMD_OPTION,
@@ -128,6 +129,10 @@ void set_option(Engine* engine, const char* text) {
   } else if (begins_with(text, "Debug")) {
     engine->debug_output = value;
     if (value) std::printf("# Debug output enabled\n");
+  } else if (begins_with(text, "UCI_LimitStrength")) {
+    engine->strength.limit = value != 0;
+  } else if (begins_with(text, "UCI_Elo")) {
+    engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
   }
 }
 
@@ -173,6 +178,7 @@ void take_back(Engine* engine) {
 void new_game(Engine* engine) {
   GameRecord* game = game_of(engine);
   set_start_position(&game->position);
+  seed_strength(engine);
   engine->idle = 1;
   game->clock[WHITE].running = game->clock[BLACK].running = 0;
   game->ponder_move = 0;
@@ -266,6 +272,7 @@ void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
   for (const char* option : OPTIONS) std::printf("feature option=\"%s\"\n", option);
+  std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
   std::printf("feature done=1\n");
 }
 

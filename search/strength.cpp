@@ -1,0 +1,180 @@
+// Playing at a set strength. The ordinary search runs inside, with a few exact candidate
+// lines and a node target by Elo: a smaller tree misses the deeper tactics as a weaker
+// player does, yet still sees a hanging queen or a mate in one, which a shallow search
+// finds first. Among the candidates the move is then picked with a random bonus for each,
+// so that a plausible second-best move is sometimes played and games differ, but never a
+// move that loses much more than the setting allows. The inner search reports to this
+// file; the front end hears of the move once the time a full search would take has passed.
+#include "search/strength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/tree.h"
+
+namespace {
+
+struct NodeTarget {
+  int elo;
+  double nodes;
+};
+
+// Measured against the rating ladder at 10 s + 0.1 s (tools/levels); geometric in between.
+constexpr NodeTarget NODE_TARGETS[] = {{600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
+                                       {1400, 25000},  {1600, 100000}, {1800, 400000}};
+
+constexpr int CANDIDATE_LINES = 4;
+constexpr int MAX_SPREAD = 250, MIN_SPREAD = 20;      // centipawns, at MIN_ELO and MAX_ELO
+constexpr int MAX_LOSS_HIGH = 300, MAX_LOSS_LOW = 40;  // centipawns, at MIN_ELO and MAX_ELO
+// A hard node limit well past the target ends an iteration that grows wild; that iteration
+// is not used, the last completed one is.
+constexpr uint32_t HARD_LIMIT_FACTOR = 8, HARD_LIMIT_FLOOR = 50000;
+
+// splitmix64: one multiply-xorshift step per draw, any seed will do.
+uint64_t next_random(uint64_t* state) {
+  uint64_t z = (*state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Linear from the weakest setting's value to the strongest's.
+int by_weakness(int elo, int at_min, int at_max) {
+  return at_max + (MAX_ELO - elo) * (at_min - at_max) / (MAX_ELO - MIN_ELO);
+}
+
+const SearchHooks* outer_hooks(const Engine* engine) { return engine->strength.outer_hooks; }
+
+// After each completed iteration: its lines are the candidates; past the node target the
+// search stops.
+void keep_iteration(Engine* engine) {
+  StrengthState* s = &engine->strength;
+  s->line_count = multipv_count(engine);
+  std::memcpy(s->lines, engine->pv_lines, sizeof(PVLine) * size_t(s->line_count));
+  if (engine->stats.node_count >= s->node_target) {
+    s->level_stop = 1;
+    engine->idle = 1;
+  }
+}
+
+void keep_best_move(Engine* engine, Move best, Move ponder) {
+  engine->strength.best = best;
+  engine->strength.ponder = ponder;
+}
+
+void forward_progress(Engine* engine) {
+  if (outer_hooks(engine) && outer_hooks(engine)->report_progress) outer_hooks(engine)->report_progress(engine);
+}
+
+void forward_poll(Engine* engine) {
+  if (outer_hooks(engine) && outer_hooks(engine)->poll_input) outer_hooks(engine)->poll_input(engine);
+}
+
+constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move, nullptr, forward_poll};
+
+// The search ended early on its node target: it goes on reading input until the budget a
+// full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
+void wait_out_budget(Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  while (!engine->idle) {
+    update_elapsed(engine);
+    if (!engine->pondering && !l->infinite && l->elapsed > l->budget) {
+      engine->idle = 1;  // as the clock test would
+      break;
+    }
+    forward_poll(engine);
+    if (!engine->idle) sleep_ms(1);
+  }
+}
+
+// The candidates of the last completed iteration: its lines of the best line's depth.
+int candidate_count(const StrengthState* s) {
+  int n = 0;
+  while (n < s->line_count && s->lines[n].moves[0] && s->lines[n].depth == s->lines[0].depth) ++n;
+  return n;
+}
+
+}  // namespace
+
+StrengthLevel strength_level(int elo) {
+  elo = std::clamp(elo, MIN_ELO, MAX_ELO);
+  const NodeTarget* a = NODE_TARGETS;
+  while (a[1].elo < elo) ++a;
+  const NodeTarget* b = a + 1;
+  const double t = double(elo - a->elo) / double(b->elo - a->elo);
+  StrengthLevel level;
+  level.nodes = uint32_t(a->nodes * std::pow(b->nodes / a->nodes, t));
+  level.lines = CANDIDATE_LINES;
+  level.spread = by_weakness(elo, MAX_SPREAD, MIN_SPREAD);
+  level.max_loss = by_weakness(elo, MAX_LOSS_HIGH, MAX_LOSS_LOW);
+  return level;
+}
+
+int choose_line(const PVLine* lines, int count, const StrengthLevel& level, uint64_t* random_state) {
+  if (count <= 1 || lines[0].score >= MATE_BOUND) return 0;
+  int chosen = 0;
+  int64_t best_value = INT64_MIN;
+  for (int k = 0; k < count; ++k) {
+    if (lines[0].score - lines[k].score > level.max_loss) continue;
+    const int64_t bonus = int64_t(next_random(random_state) % uint64_t(level.spread + 1));
+    if (lines[k].score + bonus > best_value) {
+      best_value = lines[k].score + bonus;
+      chosen = k;
+    }
+  }
+  return chosen;
+}
+
+int search_at_strength(Engine* engine) {
+  StrengthState* s = &engine->strength;
+  SearchLimits* l = &engine->limits;
+  const StrengthLevel level = strength_level(s->elo);
+  const int32_t multipv = engine->multipv, nodes = l->nodes;
+  // A search to a depth, a node count or a mate is a question asked of the engine, not a
+  // game move: it is answered when done, as at full strength.
+  const bool asked_limit = l->depth || l->nodes || l->mate;
+
+  s->outer_hooks = engine->hooks;
+  s->running = 1;
+  s->level_stop = 0;
+  s->node_target = level.nodes;
+  s->best = s->ponder = 0;
+  s->line_count = 0;
+  engine->multipv = std::max(level.lines, multipv_count(engine));
+  const uint32_t hard_limit = std::max(level.nodes * HARD_LIMIT_FACTOR, HARD_LIMIT_FLOOR);
+  if (!l->nodes || uint32_t(l->nodes) > hard_limit) l->nodes = int32_t(hard_limit);
+  engine->hooks = &INNER_HOOKS;
+  const int searched = search_root(engine);
+  engine->hooks = s->outer_hooks;
+  engine->multipv = multipv;
+  l->nodes = nodes;
+  s->running = 0;
+  if (!searched) return 0;
+
+  Move best = s->best, ponder = s->ponder;
+  const int count = candidate_count(s);
+  if (best && count > 0) {
+    // The chosen line goes first, so that the reports show the move that is played.
+    const int k = choose_line(s->lines, count, level, &s->random_state);
+    std::rotate(s->lines, s->lines + k, s->lines + k + 1);
+    std::memcpy(engine->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
+    best = s->lines[0].moves[0];
+    ponder = s->lines[0].moves[1];
+  }
+  if (s->level_stop) {
+    engine->idle = 0;
+    if (!asked_limit) wait_out_budget(engine);
+  }
+
+  const SearchHooks* hooks = engine->hooks;
+  update_elapsed(engine);
+  if (hooks && best && hooks->report_iteration) hooks->report_iteration(engine);
+  if (hooks && engine->debug_output && hooks->report_stats) hooks->report_stats(engine);
+  if (hooks && hooks->report_best_move) hooks->report_best_move(engine, best, ponder);
+  return 1;
+}
