@@ -19,18 +19,23 @@
 
 namespace {
 
-struct NodeTarget {
-  int elo;
-  double nodes;
+// A level is a point on a raw scale of strength: a node target that doubles every so many
+// points, and a spread and a loss bound that shrink as the raw strength grows.
+struct Point {
+  double x, y;
 };
+constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
+                                  {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
 
-// Measured against the rating ladder at 10 s + 0.1 s (tools/levels); geometric in between.
-constexpr NodeTarget NODE_TARGETS[] = {{600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
-                                       {1400, 25000},  {1600, 100000}, {1800, 400000}};
+// The setting's raw strength, measured against the rating ladder at 10 s + 0.1 s
+// (tools/levels); linear in between.
+constexpr Point CALIBRATION[] = {{MIN_ELO, 600}, {1000, 1000}, {1200, 1200}, {1400, 1400}, {1600, 1600}, {MAX_ELO, 1800}};
 
 constexpr int CANDIDATE_LINES = 4;
-constexpr int MAX_SPREAD = 250, MIN_SPREAD = 20;      // centipawns, at MIN_ELO and MAX_ELO
-constexpr int MAX_LOSS_HIGH = 300, MAX_LOSS_LOW = 40;  // centipawns, at MIN_ELO and MAX_ELO
+// Centipawns, from raw strength 600 to 1800 and beyond in proportion: the largest random
+// bonus, and the most a candidate may lose against the best line.
+constexpr int SPREAD_WEAK = 250, SPREAD_STRONG = 20, SPREAD_CAP = 300;
+constexpr int LOSS_WEAK = 300, LOSS_STRONG = 40, LOSS_CAP = 300;
 // A hard node limit well past the target ends an iteration that grows wild; that iteration
 // is not used, the last completed one is.
 constexpr uint32_t HARD_LIMIT_FACTOR = 8, HARD_LIMIT_FLOOR = 50000;
@@ -43,9 +48,22 @@ uint64_t next_random(uint64_t* state) {
   return z ^ (z >> 31);
 }
 
-// Linear from the weakest setting's value to the strongest's.
-int by_weakness(int elo, int at_min, int at_max) {
-  return at_max + (MAX_ELO - elo) * (at_min - at_max) / (MAX_ELO - MIN_ELO);
+// Linear in the raw strength: at_weak at 600, at_strong at 1800, kept within 0 .. cap.
+int by_weakness(int raw, int at_weak, int at_strong, int cap) {
+  return std::clamp(at_strong + (1800 - raw) * (at_weak - at_strong) / 1200, 0, cap);
+}
+
+// Through the table's points, clamped to its ends: linear, or geometric in y.
+template <int N>
+double interpolate(const Point (&points)[N], double x, bool geometric) {
+  if (x <= points[0].x) return points[0].y;
+  for (int k = 1; k < N; ++k) {
+    if (x > points[k].x) continue;
+    const Point &a = points[k - 1], &b = points[k];
+    const double t = (x - a.x) / (b.x - a.x);
+    return geometric ? a.y * std::pow(b.y / a.y, t) : a.y + t * (b.y - a.y);
+  }
+  return points[N - 1].y;
 }
 
 const SearchHooks* outer_hooks(const Engine* engine) { return engine->strength.outer_hooks; }
@@ -102,16 +120,12 @@ int candidate_count(const StrengthState* s) {
 }  // namespace
 
 StrengthLevel strength_level(int elo) {
-  elo = std::clamp(elo, MIN_ELO, MAX_ELO);
-  const NodeTarget* a = NODE_TARGETS;
-  while (a[1].elo < elo) ++a;
-  const NodeTarget* b = a + 1;
-  const double t = double(elo - a->elo) / double(b->elo - a->elo);
+  const double raw = interpolate(CALIBRATION, std::clamp(elo, MIN_ELO, MAX_ELO), false);
   StrengthLevel level;
-  level.nodes = uint32_t(a->nodes * std::pow(b->nodes / a->nodes, t));
+  level.nodes = uint32_t(interpolate(NODE_TARGETS, raw, true));
   level.lines = CANDIDATE_LINES;
-  level.spread = by_weakness(elo, MAX_SPREAD, MIN_SPREAD);
-  level.max_loss = by_weakness(elo, MAX_LOSS_HIGH, MAX_LOSS_LOW);
+  level.spread = by_weakness(int(raw), SPREAD_WEAK, SPREAD_STRONG, SPREAD_CAP);
+  level.max_loss = by_weakness(int(raw), LOSS_WEAK, LOSS_STRONG, LOSS_CAP);
   return level;
 }
 
