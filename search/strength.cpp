@@ -3,7 +3,7 @@
 // player does, yet still sees a hanging queen or a mate in one, which a shallow search
 // finds first. Among the candidates the move is then picked with a random bonus for each,
 // so that a plausible second-best move is sometimes played and games differ, but never a
-// move that loses much more than the setting allows. The inner search reports to this
+// move that loses more than the largest bonus. The inner search reports to this
 // file; the front end hears of the move once the time a full search would take has passed.
 #include "search/strength.h"
 
@@ -29,13 +29,12 @@ constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     
 
 // The setting's raw strength, measured against the rating ladder at 10 s + 0.1 s
 // (tools/levels); linear in between.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 600}, {1000, 1000}, {1200, 1200}, {1400, 1400}, {1600, 1600}, {MAX_ELO, 1800}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 600}, {1000, 1050}, {1200, 1250}, {1400, 1520}, {1600, 1660}, {MAX_ELO, 1800}};
 
 constexpr int CANDIDATE_LINES = 4;
-// Centipawns, from raw strength 600 to 1800 and beyond in proportion: the largest random
-// bonus, and the most a candidate may lose against the best line.
+// The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
+// proportion. No move worse than the best by more than this is ever played.
 constexpr int SPREAD_WEAK = 250, SPREAD_STRONG = 20, SPREAD_CAP = 300;
-constexpr int LOSS_WEAK = 300, LOSS_STRONG = 40, LOSS_CAP = 300;
 // A hard node limit well past the target ends an iteration that grows wild; that iteration
 // is not used, the last completed one is.
 constexpr uint32_t HARD_LIMIT_FACTOR = 8, HARD_LIMIT_FLOOR = 50000;
@@ -125,7 +124,6 @@ StrengthLevel strength_level(int elo) {
   level.nodes = uint32_t(interpolate(NODE_TARGETS, raw, true));
   level.lines = CANDIDATE_LINES;
   level.spread = by_weakness(int(raw), SPREAD_WEAK, SPREAD_STRONG, SPREAD_CAP);
-  level.max_loss = by_weakness(int(raw), LOSS_WEAK, LOSS_STRONG, LOSS_CAP);
   return level;
 }
 
@@ -134,7 +132,6 @@ int choose_line(const PVLine* lines, int count, const StrengthLevel& level, uint
   int chosen = 0;
   int64_t best_value = INT64_MIN;
   for (int k = 0; k < count; ++k) {
-    if (lines[0].score - lines[k].score > level.max_loss) continue;
     const int64_t bonus = int64_t(next_random(random_state) % uint64_t(level.spread + 1));
     if (lines[k].score + bonus > best_value) {
       best_value = lines[k].score + bonus;

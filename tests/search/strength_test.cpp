@@ -26,8 +26,8 @@ PVLine line_scoring(int score) {
   return line;
 }
 
-TEST(StrengthChoice, KeepsWithinTheLossBoundAndAlwaysMates) {
-  const StrengthLevel wide{1000, 4, 250, 300};
+TEST(StrengthChoice, KeepsWithinTheSpreadAndAlwaysMates) {
+  const StrengthLevel wide{1000, 4, 250};
   struct Case {
     int scores[4];
     StrengthLevel level;
@@ -37,8 +37,8 @@ TEST(StrengthChoice, KeepsWithinTheLossBoundAndAlwaysMates) {
       {{120, 100, 60, -830}, wide, {0, 1, 2}},                   // a queen down is never played
       {{MATE_SCORE - 1, 200, 150, 100}, wide, {0}},             // a mate in one always is
       {{MATE_SCORE - 5, MATE_SCORE - 7, 150, 100}, wide, {0}},  // so is the quickest mate
-      {{40, 40, 40, 40}, StrengthLevel{1000, 4, 0, 300}, {0}},  // no spread: the first best
-      {{15, 10, -20, -25}, StrengthLevel{1000, 4, 250, 30}, {0, 1}},
+      {{40, 40, 40, 40}, StrengthLevel{1000, 4, 0}, {0}},  // no spread: the first best
+      {{15, 10, -20, -25}, StrengthLevel{1000, 4, 30}, {0, 1}},
   };
   for (const Case& c : cases) {
     PVLine lines[4];
@@ -57,9 +57,8 @@ TEST(StrengthLevels, WeakerSettingsSearchLessAndWanderMore) {
     const StrengthLevel level = strength_level(elo);
     EXPECT_GT(level.nodes, previous.nodes) << elo;
     EXPECT_LE(level.spread, previous.spread) << elo;
-    EXPECT_LE(level.max_loss, previous.max_loss) << elo;
     // Far less than a queen: a hanging queen that the search sees is always taken.
-    EXPECT_LE(level.max_loss, 300) << elo;
+    EXPECT_LE(level.spread, 300) << elo;
     previous = level;
   }
 }
@@ -165,35 +164,28 @@ TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
   static Engine engine;
   static GameRecord game;
   engine_reset(&engine);
-  engine.protocol = PROTOCOL_UCI;
+  engine.game_area = &game;
   struct Case {
+    int protocol;
     const char* line;
     int limit, elo;
   };
-  const Case uci[] = {
-      {"setoption name UCI_LimitStrength value true", 1, DEFAULT_ELO},
-      {"setoption name UCI_Elo value 1234", 1, 1234},
-      {"setoption name UCI_Elo value 100", 1, MIN_ELO},
-      {"setoption name UCI_Elo value 9999", 1, MAX_ELO},
-      {"setoption name UCI_LimitStrength value false", 0, MAX_ELO},
+  const Case cases[] = {
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value true", 1, DEFAULT_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 1234", 1, 1234},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 100", 1, MIN_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 9999", 1, MAX_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value false", 0, MAX_ELO},
+      {PROTOCOL_XBOARD, "option UCI_LimitStrength=1", 1, MAX_ELO},
+      {PROTOCOL_XBOARD, "option UCI_Elo=1400", 1, 1400},
+      {PROTOCOL_XBOARD, "option UCI_Elo=50", 1, MIN_ELO},
+      {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", 0, MIN_ELO},
   };
-  for (const Case& c : uci) {
+  for (const Case& c : cases) {
+    engine.protocol = c.protocol;
     std::strcpy(engine.line_buffer, c.line);
-    uci_handle_line(&engine);
-    EXPECT_EQ(engine.strength.limit, c.limit) << c.line;
-    EXPECT_EQ(engine.strength.elo, c.elo) << c.line;
-  }
-  engine.protocol = PROTOCOL_XBOARD;
-  engine.game_area = &game;
-  const Case xboard[] = {
-      {"option UCI_LimitStrength=1", 1, MAX_ELO},
-      {"option UCI_Elo=1400", 1, 1400},
-      {"option UCI_Elo=50", 1, MIN_ELO},
-      {"option UCI_LimitStrength=0", 0, MIN_ELO},
-  };
-  for (const Case& c : xboard) {
-    std::strcpy(engine.line_buffer, c.line);
-    xboard_dispatch(&engine);
+    if (c.protocol == PROTOCOL_UCI) uci_handle_line(&engine);
+    if (c.protocol == PROTOCOL_XBOARD) xboard_dispatch(&engine);
     EXPECT_EQ(engine.strength.limit, c.limit) << c.line;
     EXPECT_EQ(engine.strength.elo, c.elo) << c.line;
   }

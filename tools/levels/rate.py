@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Rates Mavo's strength settings from calibration games, with the ladder's anchors fixed.
 
-Reads every PGN file given (or found in the given folders), fits one rating per player that
+Reads every PGN file given (or found in the given folders; .pgn or .pgn.gz), fits one rating per player that
 is not an anchor by maximum likelihood under the logistic Elo model (a draw is half a point;
 Mavo's levels chain through their games with each other), and prints per setting the
 games, the score against the anchors and levels it met, the rating and its 95% error bar
@@ -12,6 +12,7 @@ setting against the measured rating with the line y = x.
     tools/levels/rate.py tools/levels/data [--plot tools/levels/levels.png] [--markdown]
 """
 import argparse
+import gzip
 import math
 import pathlib
 import re
@@ -27,10 +28,11 @@ FAULTS = ("time", "illegal", "disconnect", "stall", "crash", "abandon", "connect
 def read_games(paths):
     files = []
     for p in map(pathlib.Path, paths):
-        files += sorted(p.rglob("*.pgn")) if p.is_dir() else [p]
+        files += sorted([*p.rglob("*.pgn"), *p.rglob("*.pgn.gz")]) if p.is_dir() else [p]
     games = []
     for f in files:
-        for chunk in f.read_text(errors="replace").split("[Event ")[1:]:
+        text = gzip.decompress(f.read_bytes()) if f.suffix == ".gz" else f.read_bytes()
+        for chunk in text.decode(errors="replace").split("[Event ")[1:]:
             tags = dict(re.findall(r'^\[(\w+) "([^"]*)"\]', "[Event " + chunk, re.M))
             if tags.get("Result") not in ("1-0", "0-1", "1/2-1/2"):
                 continue
@@ -41,14 +43,17 @@ def read_games(paths):
     return games
 
 
-def fit(games):
-    """Ratings of the non-anchors by Newton's method; returns ratings and standard errors."""
+def fit(games, prior=0):
+    """Ratings of the non-anchors by Newton's method; returns ratings and standard errors.
+    prior adds that many virtual draws to each pairing, which keeps a score of 0 or 100%
+    finite."""
     players = sorted({g[k] for g in games for k in ("White", "Black")})
     free = [p for p in players if p not in ANCHORS]
     index = {p: i for i, p in enumerate(free)}
     rating = {p: ANCHORS.get(p, 1500.0) for p in players}
     k = math.log(10) / 400
     pairs = [(g["White"], g["Black"], {"1-0": 1.0, "0-1": 0.0}.get(g["Result"], 0.5)) for g in games]
+    pairs += [(a, b, 0.5) for a, b in sorted({tuple(sorted((g["White"], g["Black"]))) for g in games})] * prior
     for _ in range(100):
         grad = [0.0] * len(free)
         hess = [[0.0] * len(free) for _ in free]
@@ -108,9 +113,10 @@ def main():
     ap.add_argument("paths", nargs="+")
     ap.add_argument("--plot", help="PNG file for the plot")
     ap.add_argument("--markdown", action="store_true", help="the table as Markdown")
+    ap.add_argument("--prior", type=int, default=0, help="virtual draws per pairing (default 0)")
     args = ap.parse_args()
     games = read_games(args.paths)
-    rating, error = fit(games)
+    rating, error = fit(games, args.prior)
     levels = sorted((int(LEVEL.match(p).group(1)), p) for p in rating if LEVEL.match(p))
     rows = []
     for setting, name in levels:
