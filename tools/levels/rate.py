@@ -99,12 +99,15 @@ def invert(a):
 
 
 def faults(games):
+    """The games that ended by a fault, each with the player at fault ("White ..." or
+    "Black ..." in cutechess's words) and whether that was one of Mavo's levels."""
     out = []
     for g in games:
         end = g["End"].lower()
         if g.get("Termination", "") in ("time forfeit", "illegal move", "stalled connection", "abandoned") \
                 or any(w in end for w in FAULTS):
-            out.append(f'{g["File"]}: {g["White"]} - {g["Black"]} {g["Result"]} {{{g["End"]}}}')
+            who = g["White"] if end.startswith("white") else g["Black"] if end.startswith("black") else "?"
+            out.append((who, f'{g["File"]}: {g["White"]} - {g["Black"]} {g["Result"]} {{{g["End"]}}}'))
     return out
 
 
@@ -138,9 +141,10 @@ def main():
         for s, n, w, d, l, pts, r, e, opp in rows:
             print(f"{s:7d} {n:5d} {f'{w}/{d}/{l}':>11} {f'{pts:g} ({100 * pts / n:.1f}%)':>14} {r:6.0f} {e:5.0f}  {opp}")
     bad = faults(games)
-    print(f"{len(games)} games, {len(bad)} ended by a fault")
-    for line in bad:
-        print("  " + line)
+    mavo = [line for who, line in bad if who not in ANCHORS]
+    print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's")
+    for who, line in bad:
+        print(f"  at fault {who}: {line}")
     if args.plot:
         plot(rows, args.plot)
     return 0
