@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "platform/platform.h"
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
@@ -19,6 +20,10 @@ void clear_search(Engine* engine) {
   }
 }
 
+void seed_strength(Engine* engine) {
+  engine->strength.random_state = uint64_t(tick_count()) * 0x9E3779B97F4A7C15ULL;
+}
+
 void engine_reset(Engine* engine) {
   clear_search(engine);
   engine->tt = engine->eval_cache = engine->pawn_cache = TableHandle{};
@@ -32,5 +37,8 @@ void engine_reset(Engine* engine) {
   engine->info_depth = DEFAULT_INFO_DEPTH;
   engine->debug_output = 0;
   engine->game_area = nullptr;
+  engine->strength.limit = 0;
+  engine->strength.elo = DEFAULT_ELO;
+  seed_strength(engine);
   set_start_position(&engine->pos);
 }

@@ -30,6 +30,10 @@ constexpr int DEFAULT_PAWN_CACHE_MB = 1;
 constexpr int MAX_TABLE_MB = 8192;
 constexpr int DEFAULT_MULTIPV = 1;
 constexpr int DEFAULT_INFO_DEPTH = 1;
+// UCI_Elo: the strength a person can ask for, up to about the engine's own at blitz.
+constexpr int MIN_ELO = 600;
+constexpr int MAX_ELO = 1800;
+constexpr int DEFAULT_ELO = 1800;
 
 struct SearchLimits {
   int32_t infinite;
@@ -72,6 +76,20 @@ struct PVLine {
   Move moves[MAX_PLY];
 };
 
+// Playing at a set strength (UCI_LimitStrength, UCI_Elo) and the weaker search's results.
+struct StrengthState {
+  int32_t limit;  // 1: play at elo
+  int32_t elo;
+  uint64_t random_state;  // the weakness draws; seeded per game from the clock, or by a test
+  int32_t running;        // 1 while the weaker search runs
+  int32_t level_stop;     // 1 when the stop request came from the level's node target
+  uint32_t node_target;
+  const SearchHooks* outer_hooks;  // the front end's, while the weaker search runs
+  Move best, ponder;
+  int32_t line_count;
+  PVLine lines[MAX_PV_LINES];  // the last completed iteration's lines
+};
+
 struct Engine {
   Position pos;
 
@@ -100,10 +118,13 @@ struct Engine {
   char line_buffer[LINE_BUFFER_SIZE];
   GameRecord* game_area;     // the xboard game; null under UCI
   const SearchHooks* hooks;  // the front end's reports; null: the search reports nothing
+  StrengthState strength;
 };
 
 // Options to their defaults, tables forgotten (not freed), start position. Called once on a
 // zeroed record, before the tables are allocated.
 void engine_reset(Engine* engine);
+// A new game at a set strength: its draws seeded from the clock, so that games differ.
+void seed_strength(Engine* engine);
 // Clears the search limits and state after a search; under UCI the clocks too.
 void clear_search(Engine* engine);

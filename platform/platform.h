@@ -10,6 +10,9 @@ extern int gui_mode;
 // Milliseconds from an arbitrary start; wraps like a 32-bit tick counter.
 uint32_t tick_count();
 
+// Sleeps about this many milliseconds.
+void sleep_ms(int ms);
+
 // Reads what standard input has, at most size bytes, waiting until something arrives.
 // Returns the byte count, 0 at end of input (or on a read error).
 int read_stdin(char* buffer, int size);

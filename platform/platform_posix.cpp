@@ -19,6 +19,11 @@ uint32_t tick_count() {
   return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
 }
 
+void sleep_ms(int ms) {
+  const timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
 int read_stdin(char* buffer, int size) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, size_t(size));

@@ -17,6 +17,8 @@ int gui_mode = 1;
 
 uint32_t tick_count() { return uint32_t(GetTickCount()); }
 
+void sleep_ms(int ms) { Sleep(DWORD(ms)); }
+
 // The handle is read directly, so the runtime's text mode (CR LF, Ctrl-Z) never applies;
 // the line reader drops the carriage return itself.
 int read_stdin(char* buffer, int size) {

@@ -13,6 +13,7 @@
 // anything else  a console diagnostic, carried out only while idle
 #include "protocol/uci.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -148,6 +149,16 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
     engine->info_depth = parse_int(value);
     return OPTION_DONE;
   }
+  if (begins_with(name, "UCI_LimitStrength")) {
+    if (!take_value()) return OPTION_FAILED;
+    engine->strength.limit = begins_with(value, "true");
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "UCI_Elo")) {
+    if (!take_value()) return OPTION_FAILED;
+    engine->strength.elo = std::clamp(parse_int(value), MIN_ELO, MAX_ELO);
+    return OPTION_DONE;
+  }
   return OPTION_FAILED;
 }
 
@@ -197,6 +208,8 @@ void uci_print_identification() {
   std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
   std::printf("option name %s type check default false\n", "UCI_Chess960");
   std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", DEFAULT_INFO_DEPTH, MAX_PLY);
+  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
+  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", DEFAULT_ELO, MIN_ELO, MAX_ELO);
   std::printf("uciok\n");
 }
 
@@ -229,6 +242,7 @@ int uci_handle_line(Engine* engine) {
       clear_search(engine);
       // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
       engine->fen_version = engine->fen_version_option;
+      seed_strength(engine);
       return 1;
     }
     if (begins_with(w, "position")) {

@@ -142,6 +142,10 @@ void set_option(Engine* engine, const char* text) {
   } else if (begins_with(text, "Debug")) {
     engine->debug_output = value;
     if (value) std::printf("# Debug output enabled\n");
+  } else if (begins_with(text, "UCI_LimitStrength")) {
+    engine->strength.limit = value != 0;
+  } else if (begins_with(text, "UCI_Elo")) {
+    engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
   }
 }
 
@@ -190,6 +194,7 @@ void take_back(Engine* engine) {
 void new_game(Engine* engine) {
   GameRecord* game = game_of(engine);
   set_start_position(&game->position);
+  seed_strength(engine);
   engine->idle = 1;
   game->clock[WHITE].running = game->clock[BLACK].running = 0;
   game->ponder_move = 0;
@@ -286,6 +291,8 @@ void send_features() {
     std::printf("feature option=\"%s -spin %d 1 %d\"\n", o.name, o.default_mb, MAX_TABLE_MB);
   // A check option's value is 0 or 1 in this protocol; xboard drops "false".
   std::printf("feature option=\"Debug -check 0\"\n");
+  std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
+  std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
   std::printf("feature done=1\n");
 }
 

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
+#include "search/strength.h"
 #include "search/tree.h"
 #include "search/tt.h"
 
@@ -116,6 +117,8 @@ Move first_root_move(const Engine* engine) {
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
 int search_root(Engine* engine) {
+  // At a set strength the weaker player's driver runs this search inside itself.
+  if (engine->strength.limit && !engine->strength.running) return search_at_strength(engine);
   Position* pos = &engine->pos;
   SearchState* state = &engine->state;
   SearchStats* stats = &engine->stats;

@@ -32,6 +32,8 @@ inline const std::vector<std::string>& uci_handshake_lines() {
       "option name UCI_ShowCurrLine type check default false",
       "option name UCI_Chess960 type check default false",
       "option name Info_Depth type spin default 1 min 1 max 64",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1800 min 600 max 1800",
       "uciok",
   };
   return lines;

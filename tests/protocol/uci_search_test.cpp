@@ -630,3 +630,17 @@ TEST(UciSearch, PositionAndOptionsAreIgnoredDuringASearch) {
 }
 
 }  // namespace
+
+// At a set strength the search still hears its input: "isready" is answered while it
+// thinks, and "stop" ends it with the move it chose.
+TEST(UciSearch, WeakerPlayerHearsIsreadyAndStop) {
+  Uci uci;
+  uci.send({"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1000",
+            "position startpos", "go infinite", "isready"});
+  std::vector<std::string> out = uci.read_until("readyok");
+  EXPECT_TRUE(matching(out, "bestmove .*").empty()) << join_lines(out);
+  uci.send({"stop"});
+  out = uci.read_until("bestmove .*");
+  EXPECT_NE(best_move(out).move, "0000") << join_lines(out);
+  uci.end();
+}

@@ -38,6 +38,8 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
     "feature option=\"Debug -check 0\"",
+    "feature option=\"UCI_LimitStrength -check 0\"",
+    "feature option=\"UCI_Elo -spin 1800 600 1800\"",
     "feature done=1",
 };
 

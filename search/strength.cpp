@@ -1,0 +1,197 @@
+// Playing at a set strength. The ordinary search runs inside, with a few exact candidate
+// lines and a node target by Elo: a smaller tree misses the deeper tactics as a weaker
+// player does, yet still sees a hanging queen or a mate in one, which a shallow search
+// finds first. Among the candidates the move is then picked with a random bonus for each,
+// so that a plausible second-best move is sometimes played and games differ, but never a
+// move that loses more than the largest bonus. The inner search reports to this
+// file; the front end hears of the move once the time a full search would take has passed.
+#include "search/strength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/tree.h"
+
+namespace {
+
+// A level is a point on a raw scale of strength: a node target that doubles every so many
+// points, and a spread and a loss bound that shrink as the raw strength grows.
+struct Point {
+  double x, y;
+};
+constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
+                                  {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
+
+// The setting's raw strength, linear in between: from games at raw strengths 800 to 1800
+// and at a first table against the rating ladder at 10 s + 0.1 s (tools/levels/tuning).
+// Between raw 1000 and 1250 the rating hardly moves; below 1000 it falls fast.
+constexpr Point CALIBRATION[] = {{MIN_ELO, 700}, {1000, 900}, {1200, 1220}, {1400, 1475}, {1600, 1695}, {MAX_ELO, 1830}};
+
+constexpr int CANDIDATE_LINES = 4;
+// The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
+// proportion. No move worse than the best by more than this is ever played.
+constexpr int SPREAD_WEAK = 250, SPREAD_STRONG = 20, SPREAD_CAP = 300;
+// A hard node limit well past the target ends an iteration that grows wild; that iteration
+// is not used, the last completed one is.
+constexpr uint32_t HARD_LIMIT_FACTOR = 8, HARD_LIMIT_FLOOR = 50000;
+
+// splitmix64: one multiply-xorshift step per draw, any seed will do.
+uint64_t next_random(uint64_t* state) {
+  uint64_t z = (*state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Linear in the raw strength: at_weak at 600, at_strong at 1800, kept within 0 .. cap.
+int by_weakness(int raw, int at_weak, int at_strong, int cap) {
+  return std::clamp(at_strong + (1800 - raw) * (at_weak - at_strong) / 1200, 0, cap);
+}
+
+// Through the table's points, clamped to its ends: linear, or geometric in y.
+template <int N>
+double interpolate(const Point (&points)[N], double x, bool geometric) {
+  if (x <= points[0].x) return points[0].y;
+  for (int k = 1; k < N; ++k) {
+    if (x > points[k].x) continue;
+    const Point &a = points[k - 1], &b = points[k];
+    const double t = (x - a.x) / (b.x - a.x);
+    return geometric ? a.y * std::pow(b.y / a.y, t) : a.y + t * (b.y - a.y);
+  }
+  return points[N - 1].y;
+}
+
+const SearchHooks* outer_hooks(const Engine* engine) { return engine->strength.outer_hooks; }
+
+// After each completed iteration: its lines are the candidates; past the node target the
+// search stops.
+void keep_iteration(Engine* engine) {
+  StrengthState* s = &engine->strength;
+  s->line_count = multipv_count(engine);
+  std::memcpy(s->lines, engine->pv_lines, sizeof(PVLine) * size_t(s->line_count));
+  if (engine->stats.node_count >= s->node_target) {
+    s->level_stop = 1;
+    engine->idle = 1;
+  }
+}
+
+void keep_best_move(Engine* engine, Move best, Move ponder) {
+  engine->strength.best = best;
+  engine->strength.ponder = ponder;
+}
+
+void forward_progress(Engine* engine) {
+  if (outer_hooks(engine) && outer_hooks(engine)->report_progress) outer_hooks(engine)->report_progress(engine);
+}
+
+// The line read goes to the front end's dispatcher, which the outer hooks name.
+void forward_poll(Engine* engine) {
+  const SearchHooks* inner = engine->hooks;
+  engine->hooks = outer_hooks(engine);
+  if (engine->hooks && engine->hooks->poll_input) engine->hooks->poll_input(engine);
+  engine->hooks = inner;
+}
+
+constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
+                                     nullptr, forward_poll,   nullptr};
+
+// The search ended early on its node target: it goes on reading input until the budget a
+// full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
+void wait_out_budget(Engine* engine) {
+  const SearchLimits* l = &engine->limits;
+  while (!engine->idle) {
+    update_elapsed(engine);
+    if (!engine->pondering && !l->infinite && l->elapsed > l->budget) {
+      engine->idle = 1;  // as the clock test would
+      break;
+    }
+    forward_poll(engine);
+    if (!engine->idle) sleep_ms(1);
+  }
+}
+
+// The candidates of the last completed iteration: its lines of the best line's depth.
+int candidate_count(const StrengthState* s) {
+  int n = 0;
+  while (n < s->line_count && s->lines[n].moves[0] && s->lines[n].depth == s->lines[0].depth) ++n;
+  return n;
+}
+
+}  // namespace
+
+StrengthLevel strength_level(int elo) {
+  const double raw = interpolate(CALIBRATION, std::clamp(elo, MIN_ELO, MAX_ELO), false);
+  StrengthLevel level;
+  level.nodes = uint32_t(interpolate(NODE_TARGETS, raw, true));
+  level.lines = CANDIDATE_LINES;
+  level.spread = by_weakness(int(raw), SPREAD_WEAK, SPREAD_STRONG, SPREAD_CAP);
+  return level;
+}
+
+int choose_line(const PVLine* lines, int count, const StrengthLevel& level, uint64_t* random_state) {
+  if (count <= 1 || lines[0].score >= MATE_BOUND) return 0;
+  int chosen = 0;
+  int64_t best_value = INT64_MIN;
+  for (int k = 0; k < count; ++k) {
+    const int64_t bonus = int64_t(next_random(random_state) % uint64_t(level.spread + 1));
+    if (lines[k].score + bonus > best_value) {
+      best_value = lines[k].score + bonus;
+      chosen = k;
+    }
+  }
+  return chosen;
+}
+
+int search_at_strength(Engine* engine) {
+  StrengthState* s = &engine->strength;
+  SearchLimits* l = &engine->limits;
+  const StrengthLevel level = strength_level(s->elo);
+  const int32_t multipv = engine->multipv, nodes = l->nodes;
+  // A search to a depth, a node count or a mate is a question asked of the engine, not a
+  // game move: it is answered when done, as at full strength.
+  const bool asked_limit = l->depth || l->nodes || l->mate;
+
+  s->outer_hooks = engine->hooks;
+  s->running = 1;
+  s->level_stop = 0;
+  s->node_target = level.nodes;
+  s->best = s->ponder = 0;
+  s->line_count = 0;
+  engine->multipv = std::max(level.lines, multipv_count(engine));
+  const uint32_t hard_limit = std::max(level.nodes * HARD_LIMIT_FACTOR, HARD_LIMIT_FLOOR);
+  if (!l->nodes || uint32_t(l->nodes) > hard_limit) l->nodes = int32_t(hard_limit);
+  engine->hooks = &INNER_HOOKS;
+  const int searched = search_root(engine);
+  engine->hooks = s->outer_hooks;
+  engine->multipv = multipv;
+  l->nodes = nodes;
+  s->running = 0;
+  if (!searched) return 0;
+
+  Move best = s->best, ponder = s->ponder;
+  const int count = candidate_count(s);
+  if (best && count > 0) {
+    // The chosen line goes first, so that the reports show the move that is played.
+    const int k = choose_line(s->lines, count, level, &s->random_state);
+    std::rotate(s->lines, s->lines + k, s->lines + k + 1);
+    std::memcpy(engine->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
+    best = s->lines[0].moves[0];
+    ponder = s->lines[0].moves[1];
+  }
+  if (s->level_stop) {
+    engine->idle = 0;
+    if (!asked_limit) wait_out_budget(engine);
+  }
+
+  const SearchHooks* hooks = engine->hooks;
+  update_elapsed(engine);
+  if (hooks && best && hooks->report_iteration) hooks->report_iteration(engine);
+  if (hooks && engine->debug_output && hooks->report_stats) hooks->report_stats(engine);
+  if (hooks && hooks->report_best_move) hooks->report_best_move(engine, best, ponder);
+  return 1;
+}
