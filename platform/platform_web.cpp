@@ -47,9 +47,24 @@ EM_JS(int, ring_ready, (), {
   return (Atomics.load(head, 0) !== Atomics.load(head, 1) || Atomics.load(head, 2)) ? 1 : 0;
 });
 
+// Waits on the write count with a timeout: a line that arrives ends the sleep early, which
+// only makes the caller look at its input sooner.
+EM_JS(void, ring_sleep, (int ms), {
+  const ring = Module.mavoInput;
+  if (ring) {
+    const head = new Int32Array(ring, 0, 4);
+    Atomics.wait(head, 0, Atomics.load(head, 0), ms);
+    return;
+  }
+  const end = performance.now() + ms;
+  while (performance.now() < end) {}
+});
+
 }  // namespace
 
 uint32_t tick_count() { return uint32_t(uint64_t(emscripten_get_now())); }
+
+void sleep_ms(int ms) { ring_sleep(ms); }
 
 int read_stdin(char* buffer, int size) { return ring_read(buffer, size); }
 

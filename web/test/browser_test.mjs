@@ -172,7 +172,9 @@ async function checkStopMidSearch(page, chess) {
   const move = chess.moves({ verbose: true })[0];
   const before = await countReadyok(page);
   await playMove(page, move);
-  await page.waitForFunction(() => document.body.dataset.state === 'engine' && document.getElementById('depth').textContent !== '–', { timeout: 10000 });
+  // At a set strength the engine shows its lines only with its move, so the test waits for
+  // the search to be under way, not for a depth.
+  await page.waitForFunction(() => document.body.dataset.state === 'engine', { timeout: 10000 });
   await new Promise((r) => setTimeout(r, 500));
   let start = Date.now();
   await page.evaluate(() => self.mavo.send('isready'));
@@ -242,7 +244,9 @@ async function checkNewGameMidSearch(page) {
   await waitState(page, ['player']);
   await page.select('#movetime', '30000');
   await playMove(page, { from: 'e2', to: 'e4' });
-  await page.waitForFunction(() => document.body.dataset.state === 'engine' && document.getElementById('depth').textContent !== '–', { timeout: 10000 });
+  // At a set strength the engine shows its lines only with its move, so the test waits for
+  // the search to be under way, not for a depth.
+  await page.waitForFunction(() => document.body.dataset.state === 'engine', { timeout: 10000 });
   await page.click('#new-game');
   await waitState(page, ['player'], 5000);
   await new Promise((r) => setTimeout(r, 500));
