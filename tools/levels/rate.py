@@ -128,11 +128,16 @@ def main():
                      else {"1-0": 0.0, "0-1": 1.0}.get(g["Result"], 0.5) for g in mine)
         wins = sum((g["Result"] == "1-0") == (g["White"] == name) and g["Result"] != "1/2-1/2" for g in mine)
         draws = sum(g["Result"] == "1/2-1/2" for g in mine)
-        opponents = sorted({g["Black"] if g["White"] == name else g["White"] for g in mine})
+        met = {}
+        for g in mine:
+            other = g["Black"] if g["White"] == name else g["White"]
+            mine_points = {"1-0": 1.0, "0-1": 0.0}.get(g["Result"], 0.5)
+            met.setdefault(other, []).append(mine_points if g["White"] == name else 1 - mine_points)
+        opponents = [f"{o} {sum(p):g}/{len(p)}" for o, p in sorted(met.items())]
         rows.append((setting, len(mine), wins, draws, len(mine) - wins - draws, points, rating[name],
                      1.96 * error[name], ", ".join(opponents)))
     if args.markdown:
-        print("| UCI_Elo | games | +/=/- | score | measured | 95% error | opponents |")
+        print("| UCI_Elo | games | +/=/- | score | measured | 95% error | points by opponent |")
         print("|---|---|---|---|---|---|---|")
         for s, n, w, d, l, pts, r, e, opp in rows:
             print(f"| {s} | {n} | {w}/{d}/{l} | {pts:g} ({100 * pts / n:.1f}%) | {r:.0f} | ±{e:.0f} | {opp} |")
@@ -142,7 +147,7 @@ def main():
             print(f"{s:7d} {n:5d} {f'{w}/{d}/{l}':>11} {f'{pts:g} ({100 * pts / n:.1f}%)':>14} {r:6.0f} {e:5.0f}  {opp}")
     bad = faults(games)
     mavo = [line for who, line in bad if who not in ANCHORS]
-    print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's")
+    print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's", flush=True)
     for who, line in bad:
         print(f"  at fault {who}: {line}")
     if args.plot:

@@ -3,13 +3,14 @@
 
 Plays GAMES games (Mavo with each colour in turn) from a single opening through
 tools/levels/match.sh, then counts the distinct move sequences; or, given --count PGN, only
-counts those of games already played.
+counts those of games already played (.pgn or .pgn.gz).
 
     tools/levels/variety.py --mavo build/mavo --elo 1400 --opponent hoichess --pgn out.pgn
     tools/levels/variety.py --count out.pgn
 """
 import argparse
 import collections
+import gzip
 import os
 import pathlib
 import re
@@ -23,7 +24,9 @@ BOOK = HERE.parent.parent.parent / "shared" / "openings" / "standard.epd"
 
 def move_sequences(pgn):
     games = []
-    for chunk in pathlib.Path(pgn).read_text().split("[Event ")[1:]:
+    data = pathlib.Path(pgn).read_bytes()
+    text = (gzip.decompress(data) if pgn.endswith(".gz") else data).decode(errors="replace")
+    for chunk in text.split("[Event ")[1:]:
         tags = dict(re.findall(r'^\[(\w+) "([^"]*)"\]', "[Event " + chunk, re.M))
         body = chunk.split("\n\n", 1)[1] if "\n\n" in chunk else ""
         body = re.sub(r"\{[^}]*\}", " ", body)
@@ -54,6 +57,7 @@ def main():
     ap.add_argument("--games", type=int, default=20)
     ap.add_argument("--opening", help="an EPD line (default: the first of the standard book)")
     ap.add_argument("--pgn", default="variety.pgn")
+    ap.add_argument("--concurrency", type=int, default=6, help="games at once (at most 6)")
     args = ap.parse_args()
     if args.count:
         report(args.count)
@@ -63,8 +67,9 @@ def main():
         f.write(opening.strip() + "\n")
     print(f"opening: {opening.strip()}")
     env = dict(os.environ, BOOK=f.name)
-    subprocess.run([str(HERE / "match.sh"), args.mavo, str(args.elo), args.opponent, str(args.games), args.pgn, "6"],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    command = [str(HERE / "match.sh"), args.mavo, str(args.elo), args.opponent, str(args.games), args.pgn,
+               str(args.concurrency)]
+    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
     os.unlink(f.name)
     report(args.pgn)
     return 0
