@@ -124,8 +124,8 @@ void print_hash_entries(Engine* engine) {
   }
 }
 
-// Input is read while a count runs, as during a search: "stop" ends it, "quit" and the end
-// of input end the run, "isready" is answered.
+// Input is read while a count runs, as during a search: "stop" ends it, "quit" ends the run,
+// "isready" is answered; at the end of input the count finishes and prints its line.
 bool input_interrupts(void* context) {
   Engine* engine = static_cast<Engine*>(context);
   if (engine->hooks && engine->hooks->poll_input) engine->hooks->poll_input(engine);
@@ -138,11 +138,7 @@ void perft_command(Engine* engine, Position* pos, int depth) {
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = engine->state.move_stack;
   PerftInterrupt interrupt{input_interrupts, engine, 0, false};
-  // Commands now act as during a search of this depth: the end of input lets it finish.
-  const SearchLimits limits = engine->limits;
-  engine->limits = SearchLimits{};
-  engine->limits.depth = depth;
-  engine->idle = 0;
+  engine->idle = 0;  // commands now act as during a search
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -161,7 +157,6 @@ void perft_command(Engine* engine, Position* pos, int depth) {
     }
   }
   engine->idle = 1;
-  engine->limits = limits;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,
