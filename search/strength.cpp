@@ -89,16 +89,17 @@ void forward_progress(Engine* engine) {
   if (outer_hooks(engine) && outer_hooks(engine)->report_progress) outer_hooks(engine)->report_progress(engine);
 }
 
-// The line read goes to the front end's dispatcher, which the outer hooks name.
 void forward_poll(Engine* engine) {
-  const SearchHooks* inner = engine->hooks;
-  engine->hooks = outer_hooks(engine);
-  if (engine->hooks && engine->hooks->poll_input) engine->hooks->poll_input(engine);
-  engine->hooks = inner;
+  if (outer_hooks(engine) && outer_hooks(engine)->poll_input) outer_hooks(engine)->poll_input(engine);
+}
+
+// A line read during the weaker search is the front end's to carry out.
+int forward_dispatch(Engine* engine) {
+  return outer_hooks(engine) && outer_hooks(engine)->dispatch ? outer_hooks(engine)->dispatch(engine) : 0;
 }
 
 constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
-                                     nullptr, forward_poll,   nullptr};
+                                     nullptr, forward_poll,   forward_dispatch};
 
 // The search ended early on its node target: it goes on reading input until the budget a
 // full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
