@@ -7,12 +7,34 @@ which engine and what was awaited.
     from engine_process import EngineProcess, EngineError
     with EngineProcess(["build/mavo"], "mavo") as e:
         e.send("uci")
-        e.read_until("uciok", 10)
+        e.expect("uciok", 10)
+
+The tools name the engine one way: its command is their trailing arguments, after their own
+options and a "--" where they take files too (engine_argument, engine_command).
 """
+import argparse
+import os
 import queue
 import subprocess
 import threading
 import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # the repository
+DEFAULT_ENGINE = os.path.join(ROOT, "build", "mavo")
+
+
+def engine_argument(parser):
+    """Adds the trailing engine command to a tool's parser (read it with engine_command)."""
+    parser.add_argument("engine", nargs=argparse.REMAINDER, metavar="[--] ENGINE_COMMAND ...",
+                        help="the engine and its arguments (default: build/mavo of this repository)")
+
+
+def engine_command(words):
+    """The engine command of a tool's trailing arguments: a leading "--" dropped, the
+    repository's build/mavo when there are none."""
+    if words[:1] == ["--"]:
+        words = words[1:]
+    return words or [DEFAULT_ENGINE]
 
 
 class EngineError(Exception):
@@ -29,8 +51,10 @@ def first_word(word):
 
 
 class EngineProcess:
-    def __init__(self, command, name=None, stderr=subprocess.DEVNULL):
+    def __init__(self, command, name=None, stderr=subprocess.DEVNULL, quit_command="quit"):
+        """quit_command is what close sends first; None: close ends the engine at once."""
         self.name = name or command[0]
+        self.quit_command = quit_command
         try:
             self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                          stderr=stderr, bufsize=0)
@@ -75,20 +99,29 @@ class EngineProcess:
             raise EngineError(f"{self.name} ended ({self.exit_status()})", ended=True)
         return stamp, line
 
-    def read_until(self, test, timeout, seen=None, what=None):
+    def expect(self, test, timeout, seen=None, what=None, before=None):
         """The first line that passes test (a callable, or a first word), as (time, line);
-        the lines before it go to seen. Raises EngineError after timeout seconds."""
+        the lines before it go to seen. Raises EngineError after timeout seconds, when the
+        engine ends, and at a line that passes before (a callable) first."""
         if isinstance(test, str):
             what, test = what or test, first_word(test)
+        what = what or "awaited line"
         deadline = time.monotonic() + timeout
         while True:
-            got = self.get(deadline)
+            try:
+                got = self.get(deadline)
+            except EngineError as e:
+                raise EngineError(f"{e} before {what}", ended=True) from None
             if got is None:
-                raise EngineError(f"{self.name}: no {what or 'awaited line'} within {timeout:g} s")
+                raise EngineError(f"{self.name}: no {what} within {timeout:g} s")
+            if before and before(got[1]):
+                raise EngineError(f"{self.name}: '{got[1]}' came before {what}")
             if test(got[1]):
                 return got
             if seen is not None:
                 seen.append(got[1])
+
+    read_until = expect  # the name of tools written before expect
 
     def drain(self):
         """The lines that have arrived and not been read (the end stays for later reads)."""
@@ -114,11 +147,11 @@ class EngineProcess:
         status = self.wait_exit(1)
         return "output closed, still running" if status is None else f"exit status {status}"
 
-    def close(self, quit_command="quit", timeout=1.0):
+    def close(self, timeout=1.0):
         """Asks the engine to quit, then kills it if it is still there after timeout seconds."""
-        if self.proc.poll() is None and quit_command:
+        if self.proc.poll() is None and self.quit_command:
             try:
-                self.write((quit_command + "\n").encode())
+                self.write((self.quit_command + "\n").encode())
             except (EngineError, OSError, ValueError):  # ended meanwhile
                 pass
             self.wait_exit(timeout)

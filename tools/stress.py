@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Stress and fault tests of the engine process over both protocols, bounded in time.
 
-    tools/stress.py [--engine build/mavo] [--stop-rounds 1000] [--question-rounds 300]
+    tools/stress.py [--stop-rounds 1000] [--question-rounds 300] [ENGINE_COMMAND ...]
 
 Each check starts the engine afresh and fails on a crash, a hang (no awaited line within
 --timeout seconds), an illegal or missing move, or a duplicate answer. Legal moves come from
 Debian's Stockfish ("go perft 1") where it is installed, else from a second engine process
 ("legalmoves"). Positions are the shared opening suite (../shared/openings) when it is there.
-Prints one line per check and a closing "N passed, N failed".
+The engine command defaults to build/mavo of this repository. Prints one line per check and a
+closing "N passed, N failed".
 """
 
 import argparse
@@ -18,74 +19,43 @@ import signal
 import sys
 import time
 
-from engine_process import EngineError, EngineProcess
+from engine_process import ROOT, EngineError, EngineProcess, engine_argument, engine_command
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 
-class Failure(Exception):
-    pass
-
-
-class Engine(EngineProcess):
-    """An engine process, past the protocol's greeting when one is named."""
-
-    def __init__(self, command, protocol=None):
-        try:
-            super().__init__(command, "engine")
-        except EngineError as e:
-            raise Failure(str(e)) from None
+def launch(command, protocol=None):
+    """A fresh engine process, past the protocol's greeting when one is named. Closing it
+    kills the process without a "quit": the checks end their sessions themselves."""
+    e = EngineProcess(command, "engine", quit_command=None)
+    try:
         if protocol == "uci":
-            self.send("uci")
-            self.expect(r"^uciok")
+            e.send("uci")
+            matching_line(e, r"^uciok")
         elif protocol == "xboard":
-            self.send("xboard\nprotover 2")
-            self.expect(r"^feature done=1")
+            e.send("xboard\nprotover 2")
+            matching_line(e, r"^feature done=1")
+    except EngineError:
+        e.close()
+        raise
+    return e
 
-    def write(self, data):
-        # The checks close the pipes themselves and expect the pipe's own errors.
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
 
-    def next_line(self, timeout):
-        try:
-            got = self.get(time.monotonic() + timeout)
-        except EngineError:
-            raise Failure("engine ended (status %s)" % self.proc.poll()) from None
-        if got is None:
-            raise Failure("hang: no output for %.0f s" % timeout)
-        return got[1]
-
-    def expect(self, pattern, timeout=None, seen=None):
-        """The first line matching pattern; lines before it go to seen."""
-        deadline = time.monotonic() + (timeout or args.timeout)
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure("hang: no line matching %r" % pattern)
-            line = self.next_line(left)
-            if re.search(pattern, line):
-                return line
-            if seen is not None:
-                seen.append(line)
-
-    def close(self):
-        super().close(quit_command=None)
+def matching_line(e, pattern, seen=None):
+    """The first line matching pattern, within --timeout; lines before it go to seen."""
+    return e.expect(re.compile(pattern).search, args.timeout, seen, f"line matching {pattern!r}")[1]
 
 
 class StockfishOracle:
     def __init__(self, program):
-        self.engine = Engine([program])
-        self.engine.send("uci")
-        self.engine.expect(r"^uciok")
+        self.engine = launch([program], "uci")
         self.cache = {}
 
     def legal(self, fen):
         if fen not in self.cache:
             self.engine.send("position fen %s\ngo perft 1" % fen)
             moves, seen = [], []
-            self.engine.expect(r"^Nodes searched", seen=seen)
+            matching_line(self.engine, r"^Nodes searched", seen)
             for line in seen:
                 m = re.match(r"^([a-h][1-8][a-h][1-8][qrbn]?): \d+", line)
                 if m:
@@ -98,14 +68,14 @@ class EngineOracle:
     """The engine's own "legalmoves" in a separate UCI process (castling as e1g1)."""
 
     def __init__(self, command):
-        self.engine = Engine(command, "uci")
+        self.engine = launch(command, "uci")
         self.cache = {}
 
     def legal(self, fen):
         if fen not in self.cache:
             self.engine.send("position fen %s\nlegalmoves\nisready" % fen)
             seen = []
-            self.engine.expect(r"^readyok", seen=seen)
+            matching_line(self.engine, r"^readyok", seen)
             self.cache[fen] = {m.group(1) for m in (re.match(r"^# ([a-h][1-8][a-h][1-8][qrbn]?)$", s) for s in seen) if m}
         return self.cache[fen]
 
@@ -128,7 +98,7 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
-# Checks. Each returns a short summary or raises Failure.
+# Checks. Each returns a short summary or raises EngineError.
 
 def check_end_of_input_mid_search():
     # The search ends by its limits (after its first iteration when it has none), its answer
@@ -137,16 +107,16 @@ def check_end_of_input_mid_search():
              ("uci", "go ponder", r"^bestmove "), ("xboard", "new\nanalyze", None),
              ("xboard", "new\nsd 10\ngo", r"^move "), ("xboard", "new\nhard\ngo", r"^move "))
     for protocol, commands, answer in cases:
-        e = Engine(engine_command, protocol)
+        e = launch(engine, protocol)
         try:
             e.send(commands)
             time.sleep(0.3)
             e.proc.stdin.close()
             status = e.wait_exit(args.timeout)
             if status is None:
-                raise Failure("%s: still running %.0f s after its input ended" % (protocol, args.timeout))
+                raise EngineError("%s: still running %.0f s after its input ended" % (protocol, args.timeout))
             if status != 0:
-                raise Failure("%s: exit status %s at end of input" % (protocol, status))
+                raise EngineError("%s: exit status %s at end of input" % (protocol, status))
             if answer:
                 lines = []
                 deadline = time.monotonic() + args.timeout
@@ -156,7 +126,7 @@ def check_end_of_input_mid_search():
                 except EngineError:
                     pass  # the end of its output
                 if not any(line and re.search(answer, line) for line in lines):
-                    raise Failure("%s: no %r after %r and the end of input" % (protocol, answer, commands))
+                    raise EngineError("%s: no %r after %r and the end of input" % (protocol, answer, commands))
         finally:
             e.close()
     return "%d sessions answered and ended with status 0" % len(cases)
@@ -165,21 +135,21 @@ def check_end_of_input_mid_search():
 def check_quit_mid_search():
     for protocol, commands in (("uci", "go infinite"), ("uci", "go ponder wtime 1000 btime 1000"),
                                ("xboard", "new\nanalyze"), ("xboard", "new\nhard\nsd 40\ngo")):
-        e = Engine(engine_command, protocol)
+        e = launch(engine, protocol)
         try:
             e.send(commands)
             time.sleep(0.3)
             e.send("quit")
             status = e.wait_exit(args.timeout)
             if status != 0:
-                raise Failure("%s: %s after quit" % (protocol, "still running" if status is None else "status %s" % status))
+                raise EngineError("%s: %s after quit" % (protocol, "still running" if status is None else "status %s" % status))
         finally:
             e.close()
     return "4 sessions ended with status 0"
 
 
 def check_stop_after_go():
-    e = Engine(engine_command, "uci")
+    e = launch(engine, "uci")
     rng = random.Random(1)
     try:
         for i in range(args.stop_rounds):
@@ -187,60 +157,60 @@ def check_stop_after_go():
             go = rng.choice(["go", "go infinite", "go depth 30", "go wtime 100000 btime 100000",
                              "go ponder wtime 5000 btime 5000", "go movetime 100000"])
             e.write(("position fen %s\n%s\nstop\n" % (fen, go)).encode())
-            line = e.expect(r"^bestmove")
+            line = matching_line(e, r"^bestmove")
             move = line.split()[1]
             if move not in oracle.legal(fen):
-                raise Failure("round %d: illegal %r in %s after %r" % (i, line, fen, go))
+                raise EngineError("round %d: illegal %r in %s after %r" % (i, line, fen, go))
             e.send("isready")
             seen = []
-            e.expect(r"^readyok", seen=seen)
+            matching_line(e, r"^readyok", seen)
             if any(s.startswith("bestmove") for s in seen):
-                raise Failure("round %d: a second bestmove after %r" % (i, go))
+                raise EngineError("round %d: a second bestmove after %r" % (i, go))
         e.send("quit")
         if e.wait_exit(args.timeout) != 0:
-            raise Failure("no clean exit after quit")
+            raise EngineError("no clean exit after quit")
     finally:
         e.close()
     return "%d legal bestmoves, none repeated" % args.stop_rounds
 
 
 def check_isready_flood():
-    e = Engine(engine_command, "uci")
+    e = launch(engine, "uci")
     try:
         e.send("position startpos\ngo infinite")
         time.sleep(0.2)
         e.write(b"isready\n" * 10000)
         count, other = 0, []
         while count < 10000:
-            if e.expect(r"^(readyok|bestmove)", seen=other).startswith("bestmove"):
-                raise Failure("bestmove before stop, after %d readyok" % count)
+            if matching_line(e, r"^(readyok|bestmove)", other).startswith("bestmove"):
+                raise EngineError("bestmove before stop, after %d readyok" % count)
             count += 1
         e.send("stop")
-        line = e.expect(r"^bestmove")
+        line = matching_line(e, r"^bestmove")
         if line.split()[1] not in oracle.legal(START):
-            raise Failure("illegal %r" % line)
+            raise EngineError("illegal %r" % line)
     finally:
         e.close()
     return "10000 readyok during one search, then %s" % line
 
 
 def check_question_after_go():
-    e = Engine(engine_command, "xboard")
+    e = launch(engine, "xboard")
     rng = random.Random(2)
     try:
         e.send("easy")
         for i in range(args.question_rounds):
             fen = rng.choice(positions)
             e.write(("new\nforce\nsetboard %s\ngo\n?\n" % fen).encode())
-            line = e.expect(r"^move ")
+            line = matching_line(e, r"^move ")
             move = line.split()[1]
             if move not in oracle.legal(fen):
-                raise Failure("round %d: illegal %r in %s" % (i, line, fen))
+                raise EngineError("round %d: illegal %r in %s" % (i, line, fen))
             e.send("force\nping %d" % (i + 1))
             seen = []
-            e.expect(r"^pong %d$" % (i + 1), seen=seen)
+            matching_line(e, r"^pong %d$" % (i + 1), seen)
             if any(s.startswith("move ") for s in seen):
-                raise Failure("round %d: a second move" % i)
+                raise EngineError("round %d: a second move" % i)
     finally:
         e.close()
     return "%d legal moves, none repeated" % args.question_rounds
@@ -249,16 +219,16 @@ def check_question_after_go():
 def fen_after(e):
     e.send("printposition\nisready")
     seen = []
-    e.expect(r"^readyok", seen=seen)
+    matching_line(e, r"^readyok", seen)
     for s in seen:
         m = re.match(r"^#\s+FEN: (.*)$", s)
         if m:
             return m.group(1)
-    raise Failure("printposition printed no FEN")
+    raise EngineError("printposition printed no FEN")
 
 
 def check_long_lines():
-    e = Engine(engine_command, "uci")
+    e = launch(engine, "uci")
     try:
         # 1 MB exactly, without its newline: knights out and back, then e2e4.
         head, tail = b"position startpos moves ", b"e2e4"
@@ -269,19 +239,19 @@ def check_long_lines():
         e.write(line + b"\n")
         fen = fen_after(e)
         if not fen.startswith("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 "):
-            raise Failure("after the 1 MB line: %s" % fen)
+            raise EngineError("after the 1 MB line: %s" % fen)
         e.send("go depth 3")
-        e.expect(r"^bestmove")
+        matching_line(e, r"^bestmove")
         # 8 MB: dropped whole, the position stays.
         e.send("position startpos moves d2d4")
         big = head + cycle * ((8 << 20) // len(cycle)) + tail
         e.write(big + b"\n")
         fen2 = fen_after(e)
         if not fen2.startswith("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"):
-            raise Failure("after the 8 MB line: %s" % fen2)
+            raise EngineError("after the 8 MB line: %s" % fen2)
         e.send("quit")
         if e.wait_exit(args.timeout) != 0:
-            raise Failure("no clean exit after quit")
+            raise EngineError("no clean exit after quit")
     finally:
         e.close()
     return "1 MB line taken (%d moves), 8 MB line dropped" % (len(body) // 5 + 1)
@@ -299,30 +269,30 @@ def check_garbage():
     results = []
     # As the first line: no protocol is named, the engine ends.
     for n in range(20):
-        e = Engine(engine_command)
+        e = launch(engine)
         try:
             try:
                 e.write(garbage(rng, 4096))
                 e.proc.stdin.close()
-            except BrokenPipeError:
+            except (EngineError, BrokenPipeError):
                 pass
             status = e.wait_exit(args.timeout)
             if status is None:
-                raise Failure("garbage as first line: still running")
+                raise EngineError("garbage as first line: still running")
             if status < 0:
-                raise Failure("garbage as first line: killed by signal %d" % -status)
+                raise EngineError("garbage as first line: killed by signal %d" % -status)
         finally:
             e.close()
     results.append("20 garbage starts ended")
     for protocol, probe, answer in (("uci", "stop\nisready", r"^readyok"), ("xboard", "force\nping 99", r"^pong 99")):
-        e = Engine(engine_command, protocol)
+        e = launch(engine, protocol)
         try:
             for _ in range(16):
                 e.write(garbage(rng, 1 << 16))
                 e.send(probe)
-                e.expect(answer)
+                matching_line(e, answer)
             if e.proc.poll() is not None:
-                raise Failure("%s: ended on garbage" % protocol)
+                raise EngineError("%s: ended on garbage" % protocol)
         finally:
             e.close()
         results.append("%s survived 1 MB of garbage" % protocol)
@@ -335,7 +305,7 @@ def check_closed_output():
              ("uci", "go infinite", "close stdout, then quit"), ("xboard", "new\nanalyze", "close both"),
              ("xboard", None, "close stdout, then play"))
     for protocol, before, how in cases:
-        e = Engine(engine_command, protocol)
+        e = launch(engine, protocol)
         try:
             if before:
                 e.send(before)
@@ -350,7 +320,7 @@ def check_closed_output():
                     e.send("quit")
                 time.sleep(0.5)
                 e.proc.stdin.close()
-            except BrokenPipeError:
+            except (EngineError, BrokenPipeError):
                 pass
             status = e.wait_exit(args.timeout)
             if status is None:
@@ -358,7 +328,7 @@ def check_closed_output():
                 start = cpu_ticks(e.proc.pid)
                 time.sleep(2)
                 used = cpu_ticks(e.proc.pid) - start
-                raise Failure("%s, %s: still running %.0f s later, %d CPU ticks in 2 s" % (protocol, how, args.timeout, used))
+                raise EngineError("%s, %s: still running %.0f s later, %d CPU ticks in 2 s" % (protocol, how, args.timeout, used))
             results.append("%s %s: ended (%s)" % (protocol, how, "status %d" % status if status >= 0 else signal.Signals(-status).name))
         finally:
             e.close()
@@ -378,18 +348,18 @@ CHECKS = [
 
 
 def main():
-    global args, engine_command, oracle, positions
+    global args, engine, oracle, positions
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--engine", default=os.path.join(ROOT, "build", "mavo"))
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
     parser.add_argument("--stop-rounds", type=int, default=1000)
     parser.add_argument("--question-rounds", type=int, default=300)
     parser.add_argument("--timeout", type=float, default=20.0, help="seconds to wait for an awaited line")
     parser.add_argument("--only", help="run only the checks whose name contains this text")
+    engine_argument(parser)
     args = parser.parse_args()
-    engine_command = [args.engine]
+    engine = engine_command(args.engine)
     positions = load_positions()
-    oracle = StockfishOracle(args.stockfish) if os.path.exists(args.stockfish) else EngineOracle(engine_command)
+    oracle = StockfishOracle(args.stockfish) if os.path.exists(args.stockfish) else EngineOracle(engine)
     passed = failed = 0
     for name, check in CHECKS:
         if args.only and args.only not in name:
@@ -399,7 +369,7 @@ def main():
             summary = check()
             passed += 1
             print("ok   %-32s %5.1f s  %s" % (name, time.monotonic() - start, summary), flush=True)
-        except (Failure, BrokenPipeError, OSError) as error:
+        except (EngineError, OSError) as error:
             failed += 1
             print("FAIL %-32s %5.1f s  %s" % (name, time.monotonic() - start, error), flush=True)
     print("%d passed, %d failed" % (passed, failed))
