@@ -113,7 +113,7 @@ class EngineProcess:
             except EngineError as e:
                 raise EngineError(f"{e} before {what}", ended=True) from None
             if got is None:
-                raise EngineError(f"{self.name}: no {what} within {timeout:g} s")
+                raise EngineError(f"{self.name}: {what} not seen within {timeout:g} s")
             if before and before(got[1]):
                 raise EngineError(f"{self.name}: '{got[1]}' came before {what}")
             if test(got[1]):

@@ -3,47 +3,41 @@
 it searches: "stop" during "go infinite", "isready" and "stop" sent in one write, "go mate 1"
 ending by itself while input stays open, "?" during xboard thinking, "quit" during a search.
 
-    tools/pipe_check.py ENGINE_COMMAND...      e.g. wine pipe_relay.exe build-win64/mavo.exe
+    tools/pipe_check.py [ENGINE_COMMAND ...]      e.g. wine pipe_relay.exe build-win64/mavo.exe
 
-Prints the lines exchanged (shortened) and exits 1 at the first expectation not met in time.
+The engine command defaults to build/mavo of this repository. Prints the lines exchanged
+(shortened) and exits 1 at the first expectation not met in time.
 """
+import argparse
 import sys
 
-from engine_process import EngineError, EngineProcess
+from engine_process import EngineError, EngineProcess, engine_argument, engine_command
 
 START_TIMEOUT = 60  # wine may create its prefix on first use
 TIMEOUT = 20
 
 
-class Engine(EngineProcess):
-    def send(self, text):
-        """Writes text in one write: several lines arrive together."""
-        shown = text.rstrip("\n").replace("\n", " | ")
-        print(f"  > {shown}")
-        self.write(text.encode())
-
-    def expect(self, test, what, timeout=TIMEOUT, before=None):
-        """Reads until a line passes test; a line passing before first is a failure."""
-        seen = []
-        try:
-            _, line = self.read_until(lambda l: test(l) or bool(before and before(l)), timeout, seen, what)
-        except EngineError as e:
-            fail(f"engine ended before {what}" if e.ended else f"{what}: not seen within {timeout} s")
-        if before and before(line):
-            fail(f"'{line}' came before {what}")
-        print(f"  < {line[:100]}")
-        return line
-
-    def ended(self, timeout=TIMEOUT):
-        status = self.wait_exit(timeout)
-        if status is None:
-            fail(f"engine still running {timeout} s after quit")
-        return status
+def send(e, text):
+    """Writes the lines in one write: several lines arrive together. Shows them."""
+    shown = text.replace("\n", " | ")
+    print(f"  > {shown}")
+    e.send(text)
 
 
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
+def shown(got):
+    """The line of an expect, shown (shortened)."""
+    print(f"  < {got[1][:100]}")
+    return got[1]
+
+
+def ended(e):
+    """Fails unless the engine ends with status 0 within TIMEOUT seconds."""
+    status = e.wait_exit(TIMEOUT)
+    if status is None:
+        raise EngineError(f"engine still running {TIMEOUT} s after quit")
+    if status != 0:
+        raise EngineError(f"exit status {status} after quit")
+    print("  (ended, status 0)")
 
 
 def depth_of(line):
@@ -56,71 +50,65 @@ def thinking_depth(line):
     return int(first[0]) if first and first[0].isdigit() else -1
 
 
-def uci(command):
+def uci(e):
     print("UCI")
-    e = Engine(command, "engine")
-    e.send("uci\n")
-    e.expect(lambda l: l == "uciok", "uciok", START_TIMEOUT)
-    e.send("isready\n")
-    e.expect(lambda l: l == "readyok", "readyok")
+    send(e, "uci")
+    shown(e.expect(lambda l: l == "uciok", START_TIMEOUT, what="uciok"))
+    send(e, "isready")
+    shown(e.expect(lambda l: l == "readyok", TIMEOUT, what="readyok"))
 
     # Deepening without any input proves that the poll does not wait for a line.
-    e.send("position startpos\ngo infinite\n")
-    e.expect(lambda l: l.startswith("info") and depth_of(l) >= 5, "an iteration of depth 5")
-    e.send("stop\n")
-    e.expect(lambda l: l.startswith("bestmove"), "bestmove after stop")
+    send(e, "position startpos\ngo infinite")
+    shown(e.expect(lambda l: l.startswith("info") and depth_of(l) >= 5, TIMEOUT, what="an iteration of depth 5"))
+    send(e, "stop")
+    shown(e.expect(lambda l: l.startswith("bestmove"), TIMEOUT, what="bestmove after stop"))
 
     # Both lines arrive in one read: the second is found in the engine's own buffer.
-    e.send("position startpos moves e2e4\ngo infinite\n")
-    e.expect(lambda l: l.startswith("info") and depth_of(l) >= 3, "an iteration of depth 3")
-    e.send("isready\nstop\n")
-    e.expect(lambda l: l == "readyok", "readyok during the search", before=lambda l: l.startswith("bestmove"))
-    e.expect(lambda l: l.startswith("bestmove"), "bestmove after isready and stop")
+    send(e, "position startpos moves e2e4\ngo infinite")
+    shown(e.expect(lambda l: l.startswith("info") and depth_of(l) >= 3, TIMEOUT, what="an iteration of depth 3"))
+    send(e, "isready\nstop")
+    shown(e.expect(lambda l: l == "readyok", TIMEOUT, what="readyok during the search", before=lambda l: l.startswith("bestmove")))
+    shown(e.expect(lambda l: l.startswith("bestmove"), TIMEOUT, what="bestmove after isready and stop"))
 
-    e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo mate 1\n")
-    e.expect(lambda l: l.startswith("info score mate 1 "), "a mate in 1 score")
-    best = e.expect(lambda l: l.startswith("bestmove"), "bestmove")
+    send(e, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo mate 1")
+    shown(e.expect(lambda l: l.startswith("info score mate 1 "), TIMEOUT, what="a mate in 1 score"))
+    best = shown(e.expect(lambda l: l.startswith("bestmove"), TIMEOUT, what="bestmove"))
     if best.split()[1:2] != ["d1d8"]:
-        fail(f"'{best}' instead of bestmove d1d8")
-    e.send("isready\n")
-    e.expect(lambda l: l == "readyok", "readyok after the mate search")
+        raise EngineError(f"'{best}' instead of bestmove d1d8")
+    send(e, "isready")
+    shown(e.expect(lambda l: l == "readyok", TIMEOUT, what="readyok after the mate search"))
 
-    e.send("position startpos\ngo infinite\n")
-    e.expect(lambda l: l.startswith("info") and depth_of(l) >= 3, "an iteration of depth 3")
-    e.send("quit\n")
-    status = e.ended()
-    if status != 0:
-        fail(f"exit status {status} after quit")
-    print("  (ended, status 0)")
+    send(e, "position startpos\ngo infinite")
+    shown(e.expect(lambda l: l.startswith("info") and depth_of(l) >= 3, TIMEOUT, what="an iteration of depth 3"))
+    send(e, "quit")
+    ended(e)
 
 
-def xboard(command):
+def xboard(e):
     print("xboard")
-    e = Engine(command, "engine")
-    e.send("xboard\nprotover 2\n")
-    e.expect(lambda l: l.startswith("feature") and "done=1" in l, "feature done=1", START_TIMEOUT)
-    e.send("new\npost\nst 60\ngo\n")
-    e.expect(lambda l: thinking_depth(l) >= 5, "a thinking line of depth 5")
-    e.send("?\n")
-    e.expect(lambda l: l.startswith("move "), "move after ?")
-    e.send("ping 7\n")
-    e.expect(lambda l: l == "pong 7", "pong 7")
-    e.send("quit\n")
-    status = e.ended()
-    if status != 0:
-        fail(f"exit status {status} after quit")
-    print("  (ended, status 0)")
+    send(e, "xboard\nprotover 2")
+    shown(e.expect(lambda l: l.startswith("feature") and "done=1" in l, START_TIMEOUT, what="feature done=1"))
+    send(e, "new\npost\nst 60\ngo")
+    shown(e.expect(lambda l: thinking_depth(l) >= 5, TIMEOUT, what="a thinking line of depth 5"))
+    send(e, "?")
+    shown(e.expect(lambda l: l.startswith("move "), TIMEOUT, what="move after ?"))
+    send(e, "ping 7")
+    shown(e.expect(lambda l: l == "pong 7", TIMEOUT, what="pong 7"))
+    send(e, "quit")
+    ended(e)
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    command = sys.argv[1:]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    engine_argument(parser)
+    command = engine_command(parser.parse_args().engine)
     try:
-        uci(command)
-        xboard(command)
-    except EngineError as e:  # it ended while being written to
-        fail(str(e))
+        for check in (uci, xboard):
+            with EngineProcess(command, "engine") as e:
+                check(e)
+    except EngineError as e:
+        print(f"FAIL: {e}")
+        return 1
     print("pipe checks passed")
     return 0
 
