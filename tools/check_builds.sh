@@ -63,9 +63,10 @@ benches=()
 for i in "${!names[@]}"; do
   name=${names[$i]} engine=${engines[$i]}
   step "perft, $name"
-  check "perft $name" python3 tools/perft_suite.py --max-nodes "$perft_max" --prefix "${prefixes[$i]}" "$engine" "${suites[@]}"
-  step "bench, $name"
   # shellcheck disable=SC2086  # the prefix is split into words on purpose
+  check "perft $name" python3 tools/perft_suite.py --max-nodes "$perft_max" "${suites[@]}" -- ${prefixes[$i]} "$engine"
+  step "bench, $name"
+  # shellcheck disable=SC2086
   line=$(python3 tools/bench.py ${prefixes[$i]} "$engine")
   echo "$line"
   benches+=("$line")

@@ -1,23 +1,20 @@
 #!/usr/bin/env python3
 """Runs perft suites (EPD lines '<fen> ;D1 n ;D2 n ...') through the engine and checks every count.
 
-Usage: perft_suite.py [ENGINE [EPD...]] [--max-nodes N] [--prefix COMMAND] [--timeout S]
-ENGINE defaults to build/mavo and the suites to tests/data/perft/*.epd of this repository.
+Usage: perft_suite.py [--max-nodes N] [--timeout S] [EPD...] [-- ENGINE_COMMAND ...]
+The suites default to tests/data/perft/*.epd and the engine to build/mavo of this repository;
+its command follows "--", e.g. -- wine build-win64/mavo.exe.
 Depths whose expected count exceeds --max-nodes are skipped (default: none skipped).
---prefix runs the engine through another program, split at blanks: --prefix wine.
 --timeout is the most seconds one perft may take (default 600); an engine that ends or takes
 longer stops the run with a message (exit status 2).
 """
 import argparse
 import glob
 import os
-import shlex
 import sys
 import time
 
-from engine_process import EngineError, EngineProcess
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from engine_process import ROOT, EngineError, EngineProcess, engine_command
 
 
 def parse(path):
@@ -36,13 +33,15 @@ def parse(path):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("engine", nargs="?", default=os.path.join(ROOT, "build", "mavo"))
+    argv = sys.argv[1:]
+    split = argv.index("--") if "--" in argv else len(argv)
+    ap = argparse.ArgumentParser(usage="%(prog)s [--max-nodes N] [--timeout S] [EPD ...] [-- ENGINE_COMMAND ...]",
+                                 description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("epd", nargs="*")
     ap.add_argument("--max-nodes", type=int, default=0)
-    ap.add_argument("--prefix", default="")
     ap.add_argument("--timeout", type=float, default=600.0)
-    args = ap.parse_args()
+    args = ap.parse_args(argv[:split])
+    command = engine_command(argv[split + 1:])
     suites = args.epd or sorted(glob.glob(os.path.join(ROOT, "tests", "data", "perft", "*.epd")))
     if not suites:
         ap.error("no EPD files given and none in tests/data/perft")
@@ -50,17 +49,17 @@ def main():
     checked = failed = 0
     start = time.time()
     try:
-        with EngineProcess(shlex.split(args.prefix) + [args.engine], "engine") as engine:
+        with EngineProcess(command, "engine") as engine:
             engine.send("uci")
-            engine.read_until("uciok", 60)  # wine may create its prefix on first use
+            engine.expect("uciok", 60)  # wine may create its prefix on first use
             for path in suites:
                 for fen, depths in parse(path):
                     for depth, expected in depths:
                         if args.max_nodes and expected > args.max_nodes:
                             continue
                         engine.send(f"position fen {fen}\nperft {depth}")
-                        _, line = engine.read_until(lambda l: l.startswith(f"# perft {depth}:"), args.timeout,
-                                                    what=f"perft {depth} count for {fen}")
+                        _, line = engine.expect(lambda l: l.startswith(f"# perft {depth}:"), args.timeout,
+                                                what=f"perft {depth} count for {fen}")
                         got = int(line.split()[3])
                         checked += 1
                         if got != expected:
