@@ -3,7 +3,10 @@
 fastchess, and a table of Mavo's faults read from the runners' PGNs.
 
 Usage: tools/runner_games.py --plan ci|long --cutechess PATH --fastchess PATH
-           [--engine build/mavo] [--concurrency N] [--sample GAMES] [--seed N] [--out DIR]
+           [--concurrency N] [--sample GAMES] [--seed N] [--out DIR] [ENGINE]
+
+ENGINE        the engine program, one word: the runners start it (default: build/mavo of
+              this repository)
 
 --plan ci     a few games at 2+0.05 and 40/2 (about a minute at 4 games at once)
 --plan long   800 games, 400 through each runner, at 10+0.1 and 40/5, 212 of them Chess960
@@ -38,7 +41,8 @@ import tempfile
 import threading
 import time
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from engine_process import ROOT, engine_argument, engine_command
+
 BOOKS = os.path.join(ROOT, "..", "shared", "openings")
 MAX_MOVES = 200  # full moves before a draw is adjudicated: bounds a run's time
 
@@ -334,12 +338,16 @@ def main():
     p.add_argument("--plan", choices=("ci", "long"), required=True)
     p.add_argument("--cutechess", required=True, help="cutechess-cli program")
     p.add_argument("--fastchess", required=True, help="fastchess program")
-    p.add_argument("--engine", default=os.path.join(ROOT, "build", "mavo"))
     p.add_argument("--concurrency", type=int, default=max(1, min(4, (os.cpu_count() or 2) // 2)))
     p.add_argument("--sample", type=int, help="play only about this many games of the plan")
     p.add_argument("--seed", type=int, default=random.randrange(1 << 30))
     p.add_argument("--out", help="directory for the PGNs and the runners' output")
+    engine_argument(p)
     args = p.parse_args()
+    engine = engine_command(args.engine)
+    if len(engine) != 1:
+        p.error(f"the runners take the engine as one program, not {' '.join(engine)!r}")
+    args.engine = engine[0]
     # The runners start in the output directory.
     args.engine, args.cutechess, args.fastchess = map(os.path.abspath, (args.engine, args.cutechess, args.fastchess))
     for program in [args.engine, args.cutechess, args.fastchess]:
