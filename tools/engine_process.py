@@ -46,7 +46,7 @@ class EngineError(Exception):
 
 
 def first_word(word):
-    """A test for read_until: the line's first word is word."""
+    """A test for expect: the line's first word is word."""
     return lambda line: line.split()[:1] == [word]
 
 
@@ -113,7 +113,7 @@ class EngineProcess:
             except EngineError as e:
                 raise EngineError(f"{e} before {what}", ended=True) from None
             if got is None:
-                raise EngineError(f"{self.name}: {what} not seen within {timeout:g} s")
+                raise EngineError(f"{self.name}: {what} not seen within {round(timeout, 2):g} s")
             if before and before(got[1]):
                 raise EngineError(f"{self.name}: '{got[1]}' came before {what}")
             if test(got[1]):

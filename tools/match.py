@@ -62,16 +62,16 @@ import sys
 import time
 from concurrent.futures import ThreadPoolExecutor, as_completed
 
-from engine_process import EngineError, EngineProcess
+from engine_process import ROOT, EngineError, EngineProcess
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 FAULTS = ("illegal", "time", "crash", "hang", "claim")
 INIT_TIMEOUT = 10.0  # seconds for uci/uciok and isready/readyok
 WARNED = set()  # engines already reported as lacking UCI_Chess960
 
 
 class Forfeit(Exception):
-    """An engine loses the game: kind is one of FAULTS."""
+    """An engine loses the game by the rules: kind is one of FAULTS. An engine that ends or
+    does not answer raises EngineError instead, a crash or a hang."""
 
     def __init__(self, kind, detail):
         super().__init__(detail)
@@ -106,54 +106,27 @@ class EngineConfig:
         self.name = self.name or os.path.basename(program)
 
 
-class Engine(EngineProcess):
-    """A UCI process; the reader thread timestamps each line so that timing does not depend on
-    when the harness gets round to reading. A silent end of the engine is a crash."""
+class Player:
+    """An engine in a game behind its process, whose reader stamps each line as it arrives, so
+    that timing does not depend on when the harness gets round to reading."""
 
     def __init__(self, cmd, label):
-        try:
-            super().__init__(cmd, label)
-        except EngineError as e:
-            raise Forfeit("crash", str(e))
+        self.process = EngineProcess(cmd, label)
         self.label, self.options = label, set()
 
     def send(self, line):
-        try:
-            super().send(line)
-        except EngineError as e:
-            raise Forfeit("crash", str(e))
+        self.process.send(line)
 
-    def next_line(self, deadline):
-        """(timestamp, line) of the next line, or None at deadline; the end of the output is a
-        crash."""
-        try:
-            got = self.get(deadline)
-        except EngineError as e:
-            raise Forfeit("crash", str(e))
-        return got and (got[0], got[1].strip())
+    def close(self):
+        self.process.close()
 
-    def read_until_any(self, words, deadline):
-        """(timestamp, line) of the first line whose first word is one of words, or None at
-        deadline."""
-        while (got := self.next_line(deadline)) is not None:
-            line = got[1]
-            first = line.split()[:1]
-            if first and first[0] in words:
-                return got
-            if "uciok" in words and line.startswith("option name "):
-                self.options.add(line[12:].split(" type ")[0])
-        return None
 
-    def read_until(self, word, deadline):
-        return self.read_until_any((word,), deadline)
-
-    def expect(self, command, word, timeout=INIT_TIMEOUT):
-        self.send(command)
-        if self.read_until(word, time.monotonic() + timeout) is None:
-            raise Forfeit("hang", f"{self.label}: no {word} within {timeout:g} s after {command}")
-
+class UciPlayer(Player):
     def start(self, options, chess960):
-        self.expect("uci", "uciok")
+        self.send("uci")
+        seen = []
+        self.process.expect("uciok", INIT_TIMEOUT, seen, what="uciok after uci")
+        self.options = {line[12:].split(" type ")[0] for line in seen if line.startswith("option name ")}
         for name, value in options:
             self.send(f"setoption name {name} value {value}")
         if chess960 and "UCI_Chess960" in self.options:
@@ -162,22 +135,24 @@ class Engine(EngineProcess):
             WARNED.add(self.label)
             print(f"warning: {self.label} does not offer UCI_Chess960", file=sys.stderr, flush=True)
         self.send("ucinewgame")
-        self.expect("isready", "readyok")
+        self.send("isready")
+        self.process.expect("readyok", INIT_TIMEOUT, what="readyok after isready")
 
     def go(self, position, command, limit, grace):
         """Move text and seconds used; at limit seconds "stop", then grace seconds more."""
-        self.drain()  # late info lines of the previous search
+        self.process.drain()  # late info lines of the previous search
         self.send(position)
         start = time.monotonic()
         self.send(command)
-        got = self.read_until("bestmove", start + limit)
-        if got is None:
+        try:
+            stamp, line = self.process.expect("bestmove", start + limit - time.monotonic())
+        except EngineError as e:
+            if e.ended:
+                raise
             self.send("stop")
-            got = self.read_until("bestmove", time.monotonic() + grace)
-            if got is None:
-                raise Forfeit("hang", f"{self.label}: no bestmove within {limit + grace:.2f} s")
-        words = got[1].split()
-        return (words[1] if len(words) > 1 else ""), got[0] - start
+            stamp, line = self.process.expect("bestmove", grace, what=f"bestmove after stop at {limit:.2f} s")
+        words = line.split()
+        return (words[1] if len(words) > 1 else ""), stamp - start
 
 
 class Referee:
@@ -185,24 +160,27 @@ class Referee:
 
     def __init__(self, path, chess960):
         try:
-            self.engine = Engine([path], "referee")
+            self.engine = UciPlayer([path], "referee")
             self.engine.start([("Threads", "1"), ("Hash", "1"),
                                ("UCI_Chess960", "true" if chess960 else "false")], False)
-        except Forfeit as f:
-            raise RuntimeError(f.detail)
+        except EngineError as e:
+            raise RuntimeError(str(e)) from None
 
     def state(self, fen, moves):
-        e = self.engine
-        e.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
-        e.send("d")
-        e.send("go perft 1")
+        e = self.engine.process
         info, legal = {}, set()
         deadline = time.monotonic() + INIT_TIMEOUT
+        try:  # the referee's end is the harness's fault, not the engine's to move
+            e.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
+            e.send("d")
+            e.send("go perft 1")
+        except EngineError:
+            raise RuntimeError("referee ended") from None
         while True:
             try:
                 got = e.get(deadline)
             except EngineError:
-                raise RuntimeError("referee ended")
+                raise RuntimeError("referee ended") from None
             if got is None:
                 raise RuntimeError("referee does not answer")
             line = got[1].strip()
@@ -315,7 +293,7 @@ class XboardBoard:
         return move
 
 
-class XboardEngine(Engine):
+class XboardPlayer(Player):
     """An xboard (CECP v2) engine behind the same go/close interface as a UCI one. The game
     loop's "position ... moves" and "go wtime ..." lines are turned into the engine's own:
     setboard in force mode, usermove (or the bare move), time/otim when the engine does not
@@ -334,10 +312,8 @@ class XboardEngine(Engine):
         self.send("protover 2")
         deadline = time.monotonic() + INIT_TIMEOUT
         while True:
-            got = self.read_until("feature", deadline)
-            if got is None:
-                raise Forfeit("hang", f"{self.label}: no feature done=1 within {INIT_TIMEOUT:g} s")
-            pairs = re.findall(r'(\w+)=("[^"]*"|\S+)', got[1])
+            _, line = self.process.expect("feature", deadline - time.monotonic(), what="feature done=1")
+            pairs = re.findall(r'(\w+)=("[^"]*"|\S+)', line)
             for name, value in pairs:
                 if name == "done":
                     continue
@@ -403,7 +379,7 @@ class XboardEngine(Engine):
         clocks = {"w": int(args[args.index("wtime") + 1]), "b": int(args[args.index("btime") + 1])} \
             if "wtime" in args else None
         own = fen.split()[1] if len(moves) % 2 == 0 else ("b" if fen.split()[1] == "w" else "w")
-        for line in self.drain():  # lines of the previous search and of the ponder search
+        for line in self.process.drain():  # lines of the previous search and of the ponder search
             if line.split()[:1] == ["move"]:
                 raise Forfeit("illegal", f"{self.label} moved out of turn: {line}")
         first = self.sent is None
@@ -422,14 +398,14 @@ class XboardEngine(Engine):
             self._send_moves(new)
         deadline, stopped = start + limit, False
         while True:
-            got = self.next_line(deadline)
+            got = self.process.get(deadline)
             if got is None:
                 if stopped:
-                    raise Forfeit("hang", f"{self.label}: no move within {limit + grace:.2f} s")
+                    raise EngineError(f"{self.label}: no move within {limit + grace:.2f} s")
                 self.send("?")
                 deadline, stopped = time.monotonic() + grace, True
                 continue
-            stamp, line = got
+            stamp, line = got[0], got[1].strip()
             first_word = line.split()[:1]
             if first_word == ["move"] and len(line.split()) > 1:
                 self.own_move_pending = True
@@ -463,25 +439,24 @@ class XboardEngine(Engine):
                 new = self._catch_up(fen, moves)
                 if new and reason in ("threefold repetition", "fifty-move rule"):
                     self._send_moves(new)
-                    status, deadline = "missed", time.monotonic() + 2.0
-                    while status == "missed":
-                        got = self.read_until_any(("1/2-1/2", "move"), deadline)
-                        if got is None or got[1].startswith("move"):
-                            break
+                    status = "missed"
+                    _, line = self.process.expect(lambda l: l.split()[:1] in (["1/2-1/2"], ["move"]), 2.0,
+                                                  what="a claim or a move")
+                    if line.split()[0] != "move":
                         status = "claimed"
-            except (Forfeit, RuntimeError):  # the status so far stands
+            except (EngineError, RuntimeError):  # the status so far stands
                 pass
         try:
             self.send(f"result {result} {{{reason}}}")
-        except Forfeit:
+        except EngineError:
             pass
         return status
 
 
-def make_engine(config, args):
+def make_player(config, args):
     if config.proto == "xboard":
-        return XboardEngine(config.cmd, config.name, args.timecontrol, config.ponder)
-    return Engine(config.cmd, config.name)
+        return XboardPlayer(config.cmd, config.name, args.timecontrol, config.ponder)
+    return UciPlayer(config.cmd, config.name)
 
 
 def play_game(job, args):
@@ -491,10 +466,10 @@ def play_game(job, args):
     game = dict(job, moves=[], times=[], faults=[], slow=collections.Counter(), claims=[])
     engines = {}
     referee = Referee(args.referee, chess960)
-    side = "w"
+    side, fault = "w", None
     try:
         for side, config in (("w", white), ("b", black)):
-            engines[side] = make_engine(config, args)
+            engines[side] = make_player(config, args)
             engines[side].start(config.options, chess960)
         clock = {"w": tc.base, "b": tc.base}
         done = {"w": 0, "b": 0}
@@ -543,15 +518,19 @@ def play_game(job, args):
                     clock[side] += tc.base
             game["moves"].append(move)
             game["times"].append(used)
+    except EngineError as error:  # the engine to move ended (a crash) or did not answer (a hang)
+        fault = Forfeit("crash" if error.ended else "hang", str(error))
     except Forfeit as f:
-        loser = engines[side].label if side in engines else (white if side == "w" else black).name
-        game["faults"].append((loser, f.kind, f.detail))
-        game["result"] = "0-1" if side == "w" else "1-0"
-        game["termination"] = {"time": "time forfeit", "illegal": "rules infraction"}.get(f.kind, "abandoned")
-        game["reason"] = f.detail
+        fault = f
     finally:
         for e in list(engines.values()) + [referee.engine]:
             e.close()
+    if fault:
+        loser = engines[side].label if side in engines else (white if side == "w" else black).name
+        game["faults"].append((loser, fault.kind, fault.detail))
+        game["result"] = "0-1" if side == "w" else "1-0"
+        game["termination"] = {"time": "time forfeit", "illegal": "rules infraction"}.get(fault.kind, "abandoned")
+        game["reason"] = fault.detail
     return game
 
 
