@@ -55,11 +55,6 @@ void xboard_report_move(Engine* engine, Move best, Move ponder) {
   // An analysis, a ponder search that missed, a search stopped by "new" or "force", or one
   // whose position the game has left: nothing to play.
   if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
-  if (!best) {
-    // Stopped before the first iteration completed: a legal move beats none.
-    best = first_root_move(engine);
-    ponder = 0;
-  }
   if (!is_legal(game, best)) return;
   std::printf("move ");
   print_move(stdout, best, &game->position, engine->fen_version);

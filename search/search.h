@@ -23,10 +23,6 @@ struct SearchHooks {
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
 
-// The move the root's list holds first (0 when it holds none): the answer of a search
-// stopped before its first iteration completed.
-Move first_root_move(const Engine* engine);
-
 // Extends a principal variation (MAX_PLY entries, 0 after the last move) past its end with
 // the moves the transposition table holds, each checked legal, stopping at a draw by
 // repetition or the fifty-move rule, a missing entry or MAX_PLY moves. The first `made`

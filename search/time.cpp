@@ -67,11 +67,12 @@ void update_elapsed(Engine* engine) {
 void check_time(Engine* engine) {
   const SearchLimits* l = &engine->limits;
   update_elapsed(engine);
-  // The first iteration always completes, so that there is a move to play.
-  if (!engine->pondering && !l->infinite && l->elapsed > l->budget && engine->state.iteration > 1) engine->idle = 1;
+  if (!engine->pondering && !l->infinite && l->elapsed > l->budget) engine->idle = 1;
 }
 
-bool search_stopped(const Engine* engine) { return engine->idle; }
+// The first iteration (a few hundred nodes) always completes, so that the move played is a
+// searched one: a request raised during it waits for its end.
+bool search_stopped(const Engine* engine) { return engine->idle && engine->state.iteration > 1; }
 
 bool move_stack_has_room(const Engine* engine, int ply) {
   const SearchState* state = &engine->state;
@@ -97,7 +98,7 @@ bool node_interrupted(Engine* engine) {
   const uint32_t nodes = engine->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
   if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(engine);
-  return engine->idle;
+  return search_stopped(engine);
 }
 
 bool search_has_limit(const Engine* engine) {

@@ -333,22 +333,37 @@ TEST(UciSearch, BurstDuringASearchIsReadLineByLine) {
   uci.end();
 }
 
-// Stopped before the first iteration completes (by "stop" read after the first root move, or
-// by a tiny node limit): the error line, then the first root move all the same.
-TEST(UciSearch, StopBeforeTheFirstIterationPlaysTheFirstRootMove) {
-  Uci uci;
-  const std::vector<std::string> want = {"info currmovenumber 1 currmove a2a3", "info string ERROR: no best move",
-                                         "bestmove a2a3"};
-  EXPECT_EQ(uci.search({"position startpos", "go infinite", "stop"}), want);
-  std::vector<std::string> out = uci.search({"go nodes 5"});
-  EXPECT_TRUE(score_lines(out).empty()) << join_lines(out);
-  ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[out.size() - 2], "info string ERROR: no best move");
-  EXPECT_EQ(out.back(), "bestmove a2a3");
-  out = uci.search({"go infinite searchmoves h2h4 a2a3", "stop"});
-  EXPECT_EQ(out, (std::vector<std::string>{"info currmovenumber 1 currmove h2h4", "info string ERROR: no best move",
-                                           "bestmove h2h4"}));
-  uci.end();
+// Whatever ends the search early (a node limit, "stop" at once, also while pondering or at a
+// set strength), the first iteration completes and its move is played: never an unsearched one.
+TEST(UciSearch, EarlyStopsPlayTheFirstIterationsMove) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* first_move;  // the one root move searched first, or null
+  } cases[] = {
+      {{"go nodes 1"}, nullptr},
+      {{"go nodes 20"}, nullptr},
+      {{"go infinite", "stop"}, nullptr},
+      {{"go ponder wtime 60000 btime 60000", "stop"}, nullptr},
+      {{"go infinite searchmoves h2h4 a2a3", "stop"}, "h2h4"},
+      {{"setoption name UCI_LimitStrength value true", "go nodes 1"}, nullptr},
+      {{"setoption name UCI_LimitStrength value true", "go infinite", "stop"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(join_lines(c.lines));
+    Uci uci;
+    uci.send({"setoption name Info_Depth value 64", "position startpos"});
+    uci.session().send(join_lines(c.lines));
+    const std::vector<std::string> out = uci.read_until("bestmove .*");
+    EXPECT_TRUE(matching(out, "info string.*").empty()) << join_lines(out);
+    const std::vector<ScoreLine> lines = score_lines(out);
+    ASSERT_FALSE(lines.empty()) << join_lines(out);
+    EXPECT_EQ(lines[0].depth, 1) << join_lines(out);
+    EXPECT_EQ(best_move(out).move, lines.back().pv.at(0)) << join_lines(out);
+    if (c.first_move) {
+      EXPECT_EQ(lines[0].pv.at(0), c.first_move);
+    }
+    uci.end();
+  }
 }
 
 // The clock never ends the search before its first iteration has a move.

@@ -544,18 +544,25 @@ TEST(XboardPonder, EasyGivesNoHintAndHintRepeatsTheExpectedReply) {
   EXPECT_EQ(lines.back(), hint);
 }
 
-// "?" makes the engine move at once, also before its first iteration is done, with a legal move.
+// "?" makes the engine move at once; straight after "go" it still completes its first
+// iteration and plays that iteration's move.
 TEST(XboardSearch, QuestionMarkMovesAtOnce) {
   XboardSession s;
   s.send("new");
   s.send("level 0 60 0");
   s.send("go\n?");
-  const std::string m = moved(s.wait_for("move .*"));
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  const std::string m = moved(lines);
+  ASSERT_GE(lines.size(), 2u);
+  std::smatch first;
+  ASSERT_TRUE(std::regex_match(lines[0], first, std::regex(R"(  1 +-?\d+ +\d+ +\d+ (\S+) .*)"))) << lines[0];
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 3), lines[0].substr(0, 3)) << "a deeper iteration came after \"?\"";
+  EXPECT_EQ(first[1], m);
   s.send("force");
   s.send("usermove " + m);  // now Black's move: the engine's move was White's and legal
-  const std::vector<std::string> lines = s.sync();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "Illegal move: " + m);
+  const std::vector<std::string> after = s.sync();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], "Illegal move: " + m);
 }
 
 TEST(XboardAnalysis, FollowsTheGameAndNeverMoves) {
