@@ -191,6 +191,18 @@ int32_t* limit_field(Engine* engine, const char* word) {
   return nullptr;
 }
 
+// A limit named is a limit, also at 0: a depth or a node count of 0 asks for the first
+// iteration only (it always completes), a clock or a time per move of 0 for its move at once.
+void set_limit(Engine* engine, int32_t* field, int value) {
+  SearchLimits* l = &engine->limits;
+  if (field == &l->depth || field == &l->nodes) value = std::max(value, 1);
+  if (field == &l->depth) value = std::min(value, MAX_PLY);
+  if (field == &l->movetime) l->movetime_given = 1;
+  if (field == &l->wtime) l->clocks_given |= 1 << WHITE;
+  if (field == &l->btime) l->clocks_given |= 1 << BLACK;
+  *field = value;
+}
+
 }  // namespace
 
 void uci_print_identification() {
@@ -273,8 +285,7 @@ int uci_handle_line(Engine* engine) {
     if (int32_t* field = limit_field(engine, w)) {
       const char* number = next_word(&words);
       if (!number) return 0;
-      *field = parse_int(number);
-      if (field == &engine->limits.depth && *field > MAX_PLY) *field = MAX_PLY;
+      set_limit(engine, field, parse_int(number));
       continue;
     }
     if (begins_with(w, "infinite")) {

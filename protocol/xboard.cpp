@@ -4,6 +4,7 @@
 #include "protocol/xboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,20 +150,58 @@ void set_option(Engine* engine, const char* text) {
   }
 }
 
-// "level MPS BASE INC".
-void set_level(Engine* engine, WordReader* words) {
+// A whole number text, such as strtod reads to its end.
+bool is_number(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
+}
+
+// Minutes: "5", "0.5" or "2:30".
+bool is_minutes(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (!colon) return is_number(text);
+  const size_t digits = std::strspn(text, "0123456789");
+  return digits > 0 && text + digits == colon && colon[1] != '\0' &&
+         std::strspn(colon + 1, "0123456789") == std::strlen(colon + 1);
+}
+
+// "level MPS BASE INC". A malformed one, or one that gives no time at all, is refused and
+// the one before kept.
+int set_level(Engine* engine, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
   const char* increment = base ? next_word(words) : nullptr;
-  if (!increment) return;
+  if (!increment) return 1;
+  const bool digits = std::strspn(mps, "0123456789") == std::strlen(mps);
+  const TimeControl control{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
+  if (!digits || !is_minutes(base) || !is_number(increment) || (control.base_time == 0 && control.increment == 0)) {
+    std::printf("Error (bad time control): level %s %s %s\n", mps, base, increment);
+    return 0;
+  }
   GameRecord* game = game_of(engine);
   for (int c = WHITE; c <= BLACK; ++c) {
-    game->control[c] = TimeControl{minutes_to_ms(base), seconds_to_ms(increment), std::max(0, parse_int(mps))};
+    game->control[c] = control;
     game->clock[c].time_left = game->control[c].base_time;
     game->clock[c].moves_to_go = game->control[c].moves_per_control;
   }
-  game->move_time = 0;
+  game->has_clock = 1;
+  game->move_time = game->has_move_time = 0;
   engine->limits.movetime = 0;
+  return 1;
+}
+
+// "time N" and "otim N", in centiseconds.
+int tell_time(GameRecord* game, int which, const char* word, const char* argument) {
+  if (!argument) return 1;
+  if (std::strspn(argument + (*argument == '-'), "0123456789") != std::strlen(argument + (*argument == '-'))) {
+    std::printf("Error (bad argument): %s %s\n", word, argument);
+    return 0;
+  }
+  game->told_time[which] = clamp_ms(double(parse_int(argument)) * 10.0);
+  game->told |= 1 << which;
+  game->has_clock = 1;
+  return 1;
 }
 
 // "setboard": four to six words joined, each followed by one blank. A refused text leaves
@@ -208,7 +247,7 @@ void new_game(Engine* engine) {
   l->elapsed = l->budget = l->reserve = 0;
   // "st" may come before or after "new"; either way it holds for the game.
   l->movetime = game->move_time;
-  if (!game->move_time) {
+  if (!game->has_move_time) {
     for (int c = WHITE; c <= BLACK; ++c) {
       game->clock[c].time_left = game->control[c].base_time;
       game->clock[c].moves_to_go = game->control[c].moves_per_control;
@@ -241,6 +280,9 @@ void copy_clocks(Engine* engine) {
   l->winc = game->control[WHITE].increment;
   l->binc = game->control[BLACK].increment;
   l->movestogo = game->clock[engine->pos.side].moves_to_go;
+  l->clocks_given = game->has_clock ? (1 << WHITE) | (1 << BLACK) : 0;
+  l->movetime = game->move_time;
+  l->movetime_given = game->has_move_time;
 }
 
 // Prepares the engine for the search the mode asks for; false when there is none to run.
@@ -309,6 +351,7 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     case CMD_GO:
       if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+      take_told_times(game, game->position.side);
       game->clock[game->position.side].running = 1;
       game->last_clock_event = game->tick();
       game->force = 0;
@@ -368,20 +411,23 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     case CMD_WHITE:
     case CMD_BLACK:
+      return unknown_command(word);
     case CMD_TIME:
     case CMD_OTIM:
-      return unknown_command(word);
+      return tell_time(game, find_command(word) == CMD_OTIM, word, next_word(&words));
     case CMD_LEVEL:
-      set_level(engine, &words);
-      return 1;
+      return set_level(engine, &words);
     case CMD_ST:
+      // "st 0" is a time per move too: the first iteration's move at once.
       if ((argument = next_word(&words))) {
         game->move_time = seconds_to_ms(argument);
+        game->has_move_time = 1;
         engine->limits.movetime = game->move_time;
       }
       return 1;
     case CMD_SD:
-      if ((argument = next_word(&words))) engine->limits.depth = parse_int(argument);
+      // "sd 0" asks for the first iteration only.
+      if ((argument = next_word(&words))) engine->limits.depth = std::clamp(parse_int(argument), 1, MAX_PLY);
       return 1;
     case CMD_NPS:
       next_word(&words);

@@ -55,6 +55,10 @@ struct GameRecord {
   int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
   int32_t game_changed;    // the game position changed under the running search
   int32_t chess960;        // "variant fischerandom" chose the O-O notation until "new"
+  int32_t has_move_time;   // "st" was given, also "st 0"; "level" ends it
+  int32_t has_clock;       // "level", "time" or "otim" gave the game a clock
+  int32_t told_time[2];    // ms from "time" (0) and "otim" (1), for the engine's next move
+  int32_t told;            // bit 1 << k: told_time[k] waits to be set on the clocks
 };
 
 // Owns the engine until "quit"; never returns.
@@ -67,5 +71,8 @@ void send_features();
 int xboard_usermove(Engine* engine, WordReader* words);
 // Settles the clock of the side that has just moved and starts the other's.
 void charge_clock(Engine* engine, int colour);
+// The clocks the interface sent ("time", "otim") replace the engine's own, the engine
+// playing `colour`: the interface's clock is the one that decides a loss on time.
+void take_told_times(GameRecord* game, int colour);
 // The hooks the xboard front end gives the search.
 const SearchHooks* xboard_search_hooks();

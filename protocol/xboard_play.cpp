@@ -123,6 +123,12 @@ const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
 
 void charge_clock(Engine* engine, int colour) { charge_clock_at(engine, colour, game_of(engine)->tick()); }
 
+void take_told_times(GameRecord* game, int colour) {
+  if (game->told & 1) game->clock[colour].time_left = game->told_time[0];
+  if (game->told & 2) game->clock[colour ^ 1].time_left = game->told_time[1];
+  game->told = 0;
+}
+
 int xboard_usermove(Engine* engine, WordReader* words) {
   GameRecord* game = game_of(engine);
   char* text = next_word(words);
@@ -153,6 +159,7 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
   history_make_room(&game->position);
   make_move(&game->position, m);
+  if (!game->force) take_told_times(game, game->position.side);
   // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
   int draw = claim_draw_test(&game->position);
   if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;

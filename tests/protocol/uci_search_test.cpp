@@ -366,6 +366,22 @@ TEST(UciSearch, EarlyStopsPlayTheFirstIterationsMove) {
   }
 }
 
+// A limit of 0 is a limit: the first iteration, and its move at once.
+TEST(UciSearch, ZeroLimitsPlayTheFirstIterationsMove) {
+  Uci uci;
+  const char* const searches[] = {"go wtime 0 btime 0", "go wtime 0 winc 2000", "go movetime 0",
+                                  "go nodes 0",         "go depth 0",           "go depth -3"};
+  for (const char* go : searches) {
+    SCOPED_TRACE(go);
+    const std::vector<std::string> out = uci.search({"ucinewgame", "position startpos", go});
+    const std::vector<ScoreLine> lines = score_lines(out);
+    ASSERT_EQ(lines.size(), 1u) << join_lines(out);
+    EXPECT_EQ(lines[0].depth, 1);
+    EXPECT_EQ(best_move(out).move, lines[0].pv.at(0));
+  }
+  uci.end();
+}
+
 // The clock never ends the search before its first iteration has a move.
 TEST(UciSearch, TinyClockStillCompletesTheFirstIteration) {
   Uci uci;
@@ -452,7 +468,14 @@ TEST(UciSearch, BudgetFromTheClock) {
       {"position startpos", "wtime 60000 btime 60000 winc 1000 binc 0", 2500, 2500},
       {"position startpos", "wtime 60000 btime 60000 movestogo 1", 30000, 30000},
       {"position startpos", "wtime 60000 btime 60000 movestogo 9", 6000, 6000},
-      {"position startpos", "wtime 100 btime 100 winc 5000", 1, 99},
+      {"position startpos", "wtime 500 btime 500 movestogo 1", 250, 250},
+      {"position startpos", "wtime 300 btime 300 movestogo 1 winc 1000", 260, 260},
+      // A clock named is a clock, even at 0; below a few hundred ms, the first iteration's move.
+      {"position startpos", "wtime 100 btime 100 winc 5000", 0, 0},
+      {"position startpos", "wtime 0 btime 0", 0, 0},
+      {"position startpos", "wtime 0 winc 2000", 0, 0},
+      {"position startpos", "wtime -50 btime 1000", 0, 0},
+      {"position startpos", "movetime 0", 0, 0},
       {"position startpos", "wtime 2000 btime 2000 movestogo 1 winc 4000", 1, 1999},
       {"position startpos", "movetime 1000", 900, 1000},
       {"position startpos", "movetime 1000 wtime 60000 btime 60000", 900, 1000},
@@ -476,7 +499,7 @@ TEST(UciSearch, NoClockMeansNoTimeLimit) {
   Uci uci;
   std::vector<std::string> out = uci.search({"position startpos", "go depth 8"});
   EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
-  out = uci.search({"position startpos", "go wtime 0 btime 5 depth 8"});  // white's clock not given
+  out = uci.search({"position startpos", "go btime 5 depth 8"});  // white's clock not given
   EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
   uci.end();
 }

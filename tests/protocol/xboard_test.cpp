@@ -105,8 +105,11 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"ping", ""},
       {"white", "Error (unknown command): white\n"},
       {"black", "Error (unknown command): black\n"},
-      {"time 6000", "Error (unknown command): time\n"},
-      {"otim 6000", "Error (unknown command): otim\n"},
+      {"time 6000", ""},
+      {"otim 6000", ""},
+      {"time", ""},
+      {"time 5s", "Error (bad argument): time 5s\n"},
+      {"level x y z", "Error (bad time control): level x y z\n"},
       {"foo bar", "Error (unknown command): foo\n"},
       {"", ""},
       {"   ", ""},
@@ -425,6 +428,21 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
     ASSERT_EQ(budget.size(), 2u);
     EXPECT_EQ(budget[0], c.budget);
     EXPECT_EQ(budget[1], c.white);
+  }
+}
+
+// A time per move, a depth or a clock of 0 asks for the first iteration's move at once.
+TEST(XboardSearch, ZeroLimitsPlayTheFirstIterationsMove) {
+  const char* const limits[] = {"st 0", "sd 0", "level 0 1 0\ntime 0"};
+  for (const char* limit : limits) {
+    SCOPED_TRACE(limit);
+    XboardSession s;
+    s.send("new");
+    s.send(limit);
+    s.send("go");
+    const std::vector<std::string> lines = s.wait_for("move .*");
+    ASSERT_EQ(lines.size(), 2u) << join_lines(lines);
+    EXPECT_EQ(lines[0].substr(0, 4), "  1 ") << lines[0];
   }
 }
 
