@@ -34,6 +34,7 @@ constexpr int DEFAULT_INFO_DEPTH = 1;
 constexpr int MIN_ELO = 600;
 constexpr int MAX_ELO = 1800;
 constexpr int DEFAULT_ELO = 1800;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 struct SearchLimits {
   int32_t infinite;

@@ -33,14 +33,15 @@ struct Feature {
 };
 
 // "variants" names normal chess too: interfaces refuse standard games to an engine that
-// announces only fischerandom.
+// announces only fischerandom. Essential: the features Mavo needs the interface to grant; one
+// it announces as 0 asks for nothing, and a refusal of it changes nothing.
 constexpr Feature FEATURES[] = {
-    {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", true},
-    {"usermove", "1", false}, {"time", "0", true},      {"draw", "1", false},
-    {"sigint", "0", true},    {"sigterm", "0", true},   {"reuse", "1", false},
+    {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", false},
+    {"usermove", "1", false}, {"time", "0", false},     {"draw", "1", false},
+    {"sigint", "0", false},   {"sigterm", "0", false},  {"reuse", "1", false},
     {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
-    {"ics", "0", true},       {"pause", "0", false},    {"nps", "1", false},
+    {"ics", "0", false},      {"pause", "0", false},    {"nps", "1", false},
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
 };
@@ -91,7 +92,9 @@ int not_legal_now(const char* word) {
 }
 
 int unknown_command(const char* word) {
-  std::printf("Error (unknown command): %s\n", word);
+  char text[64];
+  printable_word(word, text, sizeof text);
+  std::printf("Error (unknown command): %s\n", text);
   return 0;
 }
 
@@ -338,6 +341,12 @@ void send_features() {
   std::printf("feature done=1\n");
 }
 
+void answer_ping(GameRecord* game) {
+  if (!game->ping_waiting) return;
+  std::printf(game->ping[0] ? "pong %s\n" : "pong\n", game->ping);
+  game->ping_waiting = 0;
+}
+
 int xboard_dispatch(Engine* engine) {
   GameRecord* game = game_of(engine);
   WordReader words = read_words(engine->line_buffer);
@@ -367,14 +376,12 @@ int xboard_dispatch(Engine* engine) {
     case CMD_QUIT:
       quit_engine(engine);
     case CMD_PING:
-      if (!(argument = next_word(&words))) return 1;
-      game->ping_id = parse_int(argument);
+      // The token comes back as sent (made printable): an interface matches it as text.
+      printable_word((argument = next_word(&words)) ? argument : "", game->ping, sizeof game->ping);
+      game->ping_waiting = 1;
       // Pondering and analysis go on until a command ends them: their ping is answered now.
       // The engine's own thinking answers after its move.
-      if (game->searching && game->ping_id && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) {
-        std::printf("pong %d\n", game->ping_id);
-        game->ping_id = 0;
-      }
+      if (game->searching && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) answer_ping(game);
       return 1;
     case CMD_RESULT:
     case CMD_EXIT:
@@ -513,10 +520,7 @@ void xboard_loop() {
     quit_engine(&engine);
   }
   for (;;) {
-    if (game.ping_id) {
-      std::printf("pong %d\n", game.ping_id);
-      game.ping_id = 0;
-    }
+    answer_ping(&game);
     // After the end of input only a search for a move of its own is still run.
     if (input_ended() && game.mode != MODE_THINK) quit_engine(&engine);
     // Waiting, or a ponder search or analysis that has already ended by itself.

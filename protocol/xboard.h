@@ -28,6 +28,7 @@ struct TimeControl {
 // Room for the legal moves of any position the FEN reader accepts, and the list's sentinel.
 constexpr int GAME_MOVE_BUFFER_SIZE = 512;
 constexpr int HINT_SIZE = 12;
+constexpr int PING_SIZE = 64;
 
 // The game as the interface sees it. The engine's own position is the search's copy.
 struct GameRecord {
@@ -35,7 +36,8 @@ struct GameRecord {
   Clock clock[2];
   TimeControl control[2];
   Move ponder_move;
-  int32_t ping_id;
+  char ping[PING_SIZE];    // the token of a "ping" still to be answered
+  int32_t ping_waiting;
   int32_t mode;
   int32_t protover;
   int32_t move_time;  // ms per move from "st"; 0 = none
@@ -66,6 +68,8 @@ struct GameRecord {
 // Executes the line in the engine's line buffer; 0 after an error or an ignored command.
 int xboard_dispatch(Engine* engine);
 void send_features();
+// Answers a waiting "ping" with its token.
+void answer_ping(GameRecord* game);
 
 // Plays the opponent's move given as the next word; 1 when it was legal.
 int xboard_usermove(Engine* engine, WordReader* words);

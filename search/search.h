@@ -39,8 +39,7 @@ void build_reduction_tables();
 // pondering nor infinite.
 bool search_has_limit(const Engine* engine);
 
-// "ponderhit": the search becomes a timed one, its budget counted from now. Its start stays
-// where pondering began, so the reported time and nodes both count from there.
-void ponder_hit(Engine* engine);
-// The same with the budget counted from the given tick (when the expected move came).
+// "ponderhit": the search becomes a timed one, its budget counted from the given tick (when
+// the hit or the expected move arrived). Its start stays where pondering began, so the
+// reported time and nodes both count from there.
 void ponder_hit_at(Engine* engine, uint32_t tick);

@@ -124,4 +124,3 @@ void ponder_hit_at(Engine* engine, uint32_t tick) {
   if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick - l->start_time));
 }
 
-void ponder_hit(Engine* engine) { ponder_hit_at(engine, tick_count()); }

@@ -658,9 +658,15 @@ TEST(UciSearch, PositionAndOptionsAreIgnoredDuringASearch) {
   Uci uci;
   uci.send({"position startpos moves e2e4", "go infinite"});
   uci.read_until("info score .* depth 2 .*");
-  uci.send({"position startpos moves d2d4 d7d5", "setoption name MultiPV value 3", "ucinewgame", "stop"});
+  uci.send({"position startpos moves d2d4 d7d5", "setoption name MultiPV value 3", "ucinewgame", "go depth 1",
+            "stop"});
   std::vector<std::string> out = uci.read_until("bestmove .*");
   for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.multipv, 0) << join_lines(out);
+  EXPECT_EQ(matching(out, "info string.*"),
+            (std::vector<std::string>{"info string Ignored during a search: position",
+                                      "info string Ignored during a search: setoption",
+                                      "info string Ignored during a search: ucinewgame",
+                                      "info string Ignored during a search: go"}));
   uci.send({"printposition"});
   out = uci.read_until("#   FEN: .*");
   EXPECT_EQ(out.back(), "#   FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");

@@ -100,9 +100,16 @@ struct Reply {
 
 TEST(XboardCommands, RepliesWhileWaiting) {
   const Reply replies[] = {
+      // The token comes back as sent, whatever it is; control bytes escaped.
       {"ping 7", "pong 7\n"},
-      {"ping 0", ""},
-      {"ping", ""},
+      {"ping 0", "pong 0\n"},
+      {"ping", "pong\n"},
+      {"ping 99999999999", "pong 99999999999\n"},
+      {"ping abc-1", "pong abc-1\n"},
+      {"ping 1\x1b[2J", "pong 1\\x1b[2J\n"},
+      {"foo\x07\x7f\xff", "Error (unknown command): foo\\x07\\x7f\\xff\n"},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "Error (unknown command): " "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\n"},
       {"white", "Error (unknown command): white\n"},
       {"black", "Error (unknown command): black\n"},
       {"time 6000", ""},
@@ -122,11 +129,12 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"hint", ""},
       // Essential features refused, and others.
       {"rejected setboard", "# Feature \"setboard\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected san", "# Feature \"san\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected time", "# Feature \"time\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected sigint", "# Feature \"sigint\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected sigterm", "# Feature \"sigterm\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected ics", "# Feature \"ics\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      // Features announced as 0 ask for nothing: their refusal changes nothing.
+      {"rejected san", ""},
+      {"rejected time", ""},
+      {"rejected sigint", ""},
+      {"rejected sigterm", ""},
+      {"rejected ics", ""},
       {"rejected ping", ""},
       {"rejected usermove", ""},
       {"rejected playother", ""},
