@@ -134,6 +134,7 @@ void apply_pending_tables(Engine* engine) {
 
 // "option NAME=VALUE".
 void set_option(Engine* engine, const char* text) {
+  while (*text == ' ') ++text;
   const char* equals = std::strchr(text, '=');
   if (!equals) return;
   const int value = parse_int(equals + 1);
@@ -150,6 +151,8 @@ void set_option(Engine* engine, const char* text) {
     engine->strength.limit = value != 0;
   } else if (begins_with(text, "UCI_Elo")) {
     engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
+  } else if (begins_with(text, "Move Overhead")) {
+    engine->move_overhead = std::clamp(value, 0, MAX_MOVE_OVERHEAD_MS);
   }
 }
 
@@ -338,6 +341,7 @@ void send_features() {
   std::printf("feature option=\"Debug -check 0\"\n");
   std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
   std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
+  std::printf("feature option=\"Move Overhead -spin 0 0 %d\"\n", MAX_MOVE_OVERHEAD_MS);
   std::printf("feature done=1\n");
 }
 
@@ -390,7 +394,7 @@ int xboard_dispatch(Engine* engine) {
       game->search_finished = 0;
       return 1;
     case CMD_OPTION:
-      if ((argument = next_word(&words))) set_option(engine, argument);
+      set_option(engine, words.next);  // the rest of the line: a name may have blanks
       return 1;
     case CMD_NEW:
       new_game(engine);

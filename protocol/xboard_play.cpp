@@ -163,7 +163,9 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
   int draw = claim_draw_test(&game->position);
   if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;
-  if (draw) {
+  // Claimed only in a game the engine plays: not while the interface feeds moves in force
+  // mode or analysis.
+  if (draw && !game->force && game->mode != MODE_ANALYZE) {
     std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
     engine->idle = 1;
     game->mode = MODE_WAIT;

@@ -479,6 +479,10 @@ TEST(UciSearch, BudgetFromTheClock) {
       {"position startpos", "wtime 2000 btime 2000 movestogo 1 winc 4000", 1, 1999},
       {"position startpos", "movetime 1000", 900, 1000},
       {"position startpos", "movetime 1000 wtime 60000 btime 60000", 900, 1000},
+      // "Move Overhead" is kept back from every move.
+      {"setoption name Move Overhead value 100\nposition startpos", "movetime 1000", 880, 880},
+      {"setoption name Move Overhead value 100\nposition startpos", "wtime 60000 btime 60000", 1900, 1900},
+      {"setoption name Move Overhead value 100\nposition startpos", "wtime 290 btime 290", 0, 0},
   };
   Uci uci;
   for (const Case& c : cases) {

@@ -40,6 +40,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Debug -check 0\"",
     "feature option=\"UCI_LimitStrength -check 0\"",
     "feature option=\"UCI_Elo -spin 1800 600 1800\"",
+    "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature done=1",
 };
 
@@ -280,6 +281,17 @@ TEST(XboardDraws, ClaimsAfterTheOpponentsMove) {
   }
 }
 
+// Moves fed in force mode or during an analysis draw no claim, however often a position repeats.
+TEST(XboardDraws, NoClaimWhileTheInterfaceFeedsMoves) {
+  const std::string shuffle = "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
+  const char* const modes[] = {"force", "analyze"};
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(xboard_run({"new", "post", "nopost", mode, shuffle + shuffle + shuffle, "exit", "ping 5"}), "pong 5\n");
+  }
+  EXPECT_EQ(xboard_run({"setboard 7k/8/8/8/8/8/8/K5R1 b - - 99 80", "force", "usermove h8h7", "ping 5"}), "pong 5\n");
+}
+
 // A move that mates on the hundredth half-move wins: there is no fifty-move draw to claim.
 TEST(XboardDraws, NoFiftyMoveClaimWhenTheMoveMates) {
   EXPECT_EQ(xboard_run({"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "playother", "usermove a1a8", "ping 5"}),
@@ -422,6 +434,10 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
       {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
       // "new" keeps the time of "st"; "level" ends it.
       {"st 2\nnew\nlevel 0 1 0", "# Budget: 2000 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
+      {"level 40 5 0\noption Move Overhead=100", "# Budget: 7217 Reserve: 1829 (40 moves to go)", "# White : 300000 / 0"},
+      // The interface's clock replaces the engine's own; below a few hundred ms, depth 1's move.
+      {"level 0 1 0\ntime 4000\notim 100", "# Budget: 1333 Reserve: 333 (0 moves to go)", "# White : 40000 / 0"},
+      {"level 0 1 0\ntime 15\notim 6000", "# Budget: 0 Reserve: 1 (0 moves to go)", "# White : 150 / 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands);
