@@ -24,6 +24,14 @@ constexpr int64_t TINY_CLOCK_MS = 200;
 // kept grows as the clock shrinks.
 int64_t clock_margin(int64_t time) { return 10 + std::min<int64_t>(time, 1000) / 10; }
 
+// What a move costs beyond its budget, measured on a core shared with a pondering opponent
+// and the interface (up to 80 ms, mostly under 40): kept back for each move to go that its
+// increment does not pay for, and once more for the move in hand.
+constexpr int64_t MOVE_LAG_MS = 25, LAST_MOVE_LAG_MS = 50;
+int64_t lag_reserve(int64_t moves, int64_t increment) {
+  return moves * std::max<int64_t>(MOVE_LAG_MS - increment, 0) + LAST_MOVE_LAG_MS;
+}
+
 // Every 4096 nodes, a millisecond or two: a short budget is not overrun on a loaded machine,
 // and an opponent's move that arrives while pondering is seen almost as it comes (its
 // arrival starts the engine's own clock under xboard). Both tests cost next to nothing.
@@ -50,7 +58,8 @@ void allocate_time(Engine* engine) {
   const int64_t n = l->movestogo > 0 ? int64_t(l->movestogo) + 1 : DEFAULT_MOVES_TO_GO;
   const int side = engine->pos.side;
   const int64_t time = side == BLACK ? l->btime : l->wtime, increment = side == BLACK ? l->binc : l->winc;
-  const int64_t budget = time / n + increment / 2;
+  const int64_t usable = time - lag_reserve(l->movestogo > 0 ? l->movestogo : DEFAULT_MOVES_TO_GO, increment);
+  const int64_t budget = std::max<int64_t>(usable, 0) / n + increment / 2;
   l->budget = clamp_budget(budget);
   l->reserve = clamp_budget(budget / 4 + increment / 4);
   const int64_t overhead = engine->move_overhead;
@@ -65,7 +74,7 @@ void allocate_time(Engine* engine) {
     l->budget = 0;
   } else {
     // Never plan beyond what the clock holds, also with a large increment or one move to go.
-    l->budget = clamp_budget(std::min(budget, time - clock_margin(time)) - overhead);
+    l->budget = clamp_budget(std::min(budget, usable - clock_margin(time)) - overhead);
   }
   if (engine->debug_output) print_allocation(engine);
 }

@@ -454,22 +454,23 @@ TEST(UciSearch, NodeLimitAndDebugStatistics) {
   uci.end();
 }
 
-// The time-allocation line shows the budget: the side to move's time over the moves to go (30
-// when not given) plus half its increment, a fixed time less a little, and never the whole
-// clock.
+// The time-allocation line shows the budget: the side to move's time, less what each move to
+// go costs beyond its budget (25 ms a move that the increment does not pay for, and 50 ms),
+// over the moves to go (30 when not given) plus half its increment; a fixed time less a
+// little; never the whole clock.
 TEST(UciSearch, BudgetFromTheClock) {
   struct Case {
     const char* position;
     const char* go;
     int low, high;  // the budget lies in [low, high]
   } cases[] = {
-      {"position startpos", "wtime 60000 btime 1000", 2000, 2000},
-      {"position startpos moves e2e4", "wtime 1000 btime 30000", 1000, 1000},
-      {"position startpos", "wtime 60000 btime 60000 winc 1000 binc 0", 2500, 2500},
-      {"position startpos", "wtime 60000 btime 60000 movestogo 1", 30000, 30000},
-      {"position startpos", "wtime 60000 btime 60000 movestogo 9", 6000, 6000},
-      {"position startpos", "wtime 500 btime 500 movestogo 1", 250, 250},
-      {"position startpos", "wtime 300 btime 300 movestogo 1 winc 1000", 260, 260},
+      {"position startpos", "wtime 60000 btime 1000", 1973, 1973},
+      {"position startpos moves e2e4", "wtime 1000 btime 30000", 973, 973},
+      {"position startpos", "wtime 60000 btime 60000 winc 1000 binc 0", 2498, 2498},
+      {"position startpos", "wtime 60000 btime 60000 movestogo 1", 29962, 29962},
+      {"position startpos", "wtime 60000 btime 60000 movestogo 9", 5972, 5972},
+      {"position startpos", "wtime 500 btime 500 movestogo 1", 212, 212},
+      {"position startpos", "wtime 300 btime 300 movestogo 1 winc 1000", 210, 210},
       // A clock named is a clock, even at 0; below a few hundred ms, the first iteration's move.
       {"position startpos", "wtime 100 btime 100 winc 5000", 0, 0},
       {"position startpos", "wtime 0 btime 0", 0, 0},
@@ -481,7 +482,7 @@ TEST(UciSearch, BudgetFromTheClock) {
       {"position startpos", "movetime 1000 wtime 60000 btime 60000", 900, 1000},
       // "Move Overhead" is kept back from every move.
       {"setoption name Move Overhead value 100\nposition startpos", "movetime 1000", 880, 880},
-      {"setoption name Move Overhead value 100\nposition startpos", "wtime 60000 btime 60000", 1900, 1900},
+      {"setoption name Move Overhead value 100\nposition startpos", "wtime 60000 btime 60000", 1873, 1873},
       {"setoption name Move Overhead value 100\nposition startpos", "wtime 290 btime 290", 0, 0},
   };
   Uci uci;

@@ -430,17 +430,17 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
     const char* white;
   };
   const Case cases[] = {
-      {"level 40 5 0", "# Budget: 7317 Reserve: 1829 (40 moves to go)", "# White : 300000 / 0"},
-      {"level 0 2:30 3", "# Budget: 6500 Reserve: 2375 (0 moves to go)", "# White : 150000 / 3000"},
-      {"level 0 0:10 0.1", "# Budget: 383 Reserve: 120 (0 moves to go)", "# White : 10000 / 100"},
-      {"level 0 0.5 0", "# Budget: 1000 Reserve: 250 (0 moves to go)", "# White : 30000 / 0"},
-      {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
+      {"level 40 5 0", "# Budget: 7291 Reserve: 1822 (40 moves to go)", "# White : 300000 / 0"},
+      {"level 0 2:30 3", "# Budget: 6498 Reserve: 2374 (0 moves to go)", "# White : 150000 / 3000"},
+      {"level 0 0:10 0.1", "# Budget: 381 Reserve: 120 (0 moves to go)", "# White : 10000 / 100"},
+      {"level 0 0.5 0", "# Budget: 973 Reserve: 243 (0 moves to go)", "# White : 30000 / 0"},
+      {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 493 (0 moves to go)", "# White : 60000 / 0"},
       // "new" keeps the time of "st"; "level" ends it.
-      {"st 2\nnew\nlevel 0 1 0", "# Budget: 2000 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
-      {"level 40 5 0\noption Move Overhead=100", "# Budget: 7217 Reserve: 1829 (40 moves to go)", "# White : 300000 / 0"},
+      {"st 2\nnew\nlevel 0 1 0", "# Budget: 1973 Reserve: 493 (0 moves to go)", "# White : 60000 / 0"},
+      {"level 40 5 0\noption Move Overhead=100", "# Budget: 7191 Reserve: 1822 (40 moves to go)", "# White : 300000 / 0"},
       // The interface's clock replaces the engine's own; below a few hundred ms, depth 1's move.
-      {"level 0 1 0\ntime 4000\notim 100", "# Budget: 1333 Reserve: 333 (0 moves to go)", "# White : 40000 / 0"},
-      {"level 0 1 0\ntime 15\notim 6000", "# Budget: 0 Reserve: 1 (0 moves to go)", "# White : 150 / 0"},
+      {"level 0 1 0\ntime 4000\notim 100", "# Budget: 1306 Reserve: 326 (0 moves to go)", "# White : 40000 / 0"},
+      {"level 0 1 0\ntime 15\notim 6000", "# Budget: 0 Reserve: 0 (0 moves to go)", "# White : 150 / 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands);
