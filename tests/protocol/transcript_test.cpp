@@ -30,7 +30,7 @@ const Case CASES[] = {
     {"cuci_selects_uci", R"(
 > cuci
 > isready
-@handshake
+@console
 < readyok
 )"},
     // Only nine characters take part; the rest is the front end's first line.
@@ -311,6 +311,17 @@ TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
       {"setoption name Info_Depth value 5 isready", true},
       {"setoption name Info_Depth isready", false, "info string Refused option: Info_Depth value (none)"},
       {"setoption name NoSuchOption value 1 isready", false, "info string Refused option: NoSuchOption value 1"},
+      // A value beyond the range is clamped, and the value used is said.
+      {"setoption name Hash value 99999999999 isready", true, "info string Hash value 99999999999 clamped to 8192"},
+      {"setoption name Hash value -5 isready", true, "info string Hash value -5 clamped to 1"},
+      {"setoption name MultiPV value 11 isready", true, "info string MultiPV value 11 clamped to 10"},
+      {"setoption name UCI_Elo value 3000 isready", true, "info string UCI_Elo value 3000 clamped to 1800"},
+      {"setoption name Info_Depth value 0 isready", true, "info string Info_Depth value 0 clamped to 1"},
+      {"setoption name Move Overhead value 100 isready", true},
+      {"setoption name Move Overhead value 5001 isready", true, "info string Move Overhead value 5001 clamped to 5000"},
+      {"setoption name Move Overhead isready", false, "info string Refused option: Move Overhead value (none)"},
+      {"setoption name Threads value 1 isready", true},
+      {"setoption name Threads value 4 isready", true, "info string Threads value 4 clamped to 1"},
       {"setoption name", false},
       {"setoption", false},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 isready", true},
