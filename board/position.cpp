@@ -133,10 +133,10 @@ bool board_is_possible(const Position* pos) {
   return !((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & (RANK_1 | RANK_8));
 }
 
-// 'w' is White; any other letter is Black.
+// "w" or "b", and nothing else.
 bool read_side(Position* pos, const char** text) {
   const char* p = *text;
-  if (p[0] == '\0' || p[1] == '\0') return false;
+  if ((p[0] != 'w' && p[0] != 'b') || p[1] != ' ') return false;
   pos->side = p[0] == 'w' ? WHITE : BLACK;
   *text = p + 2;
   return true;

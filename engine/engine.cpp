@@ -8,13 +8,13 @@
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
-  l->mate = l->depth = l->nodes = l->movetime = l->searchmoves = l->search_move_count = 0;
+  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->searchmoves = l->search_move_count = 0;
   std::memset(&engine->state, 0, sizeof engine->state);
   std::memset(&engine->stats, 0, sizeof engine->stats);
   engine->pondering = 0;
   engine->idle = 1;
   if (engine->protocol == PROTOCOL_UCI) {
-    l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+    l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = l->clocks_given = 0;
     l->start_time = 0;
     l->elapsed = l->budget = l->reserve = 0;
   }
@@ -36,6 +36,7 @@ void engine_reset(Engine* engine) {
   engine->protocol = PROTOCOL_NONE;
   engine->info_depth = DEFAULT_INFO_DEPTH;
   engine->debug_output = 0;
+  engine->move_overhead = 0;
   engine->game_area = nullptr;
   engine->strength.limit = 0;
   engine->strength.elo = DEFAULT_ELO;

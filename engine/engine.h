@@ -34,6 +34,7 @@ constexpr int DEFAULT_INFO_DEPTH = 1;
 constexpr int MIN_ELO = 600;
 constexpr int MAX_ELO = 1800;
 constexpr int DEFAULT_ELO = 1800;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 struct SearchLimits {
   int32_t infinite;
@@ -41,6 +42,10 @@ struct SearchLimits {
   uint32_t start_time;
   int32_t elapsed, budget, reserve;
   int32_t mate, depth, nodes, movetime;
+  // A clock or a time per move that was named counts even at 0 (the first iteration's move
+  // at once); a zero one not named is no time limit.
+  int32_t clocks_given;  // bit 1 << colour: that side's clock was named
+  int32_t movetime_given;
   int32_t searchmoves;  // the root searches only search_moves, in their order
   int32_t search_move_count;
   Move search_moves[MAX_MOVES];
@@ -112,6 +117,7 @@ struct Engine {
   TableHandle pawn_cache;
 
   int32_t debug_output;
+  int32_t move_overhead;  // ms kept back from every timed move, for network lag
   int32_t pondering;
   int32_t idle;
 

@@ -91,10 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (game.protover != 2) return 0;
   int searches = 0;
   for (;;) {
-    if (game.ping_id) {
-      std::printf("pong %d\n", game.ping_id);
-      game.ping_id = 0;
-    }
+    answer_ping(&game);
     if (game.mode == MODE_WAIT || game.search_finished || searches >= FUZZ_SEARCHES_PER_LINE ||
         !prepare_search(engine)) {
       if (!fuzz_take_line(false)) break;

@@ -1,6 +1,7 @@
 // Standard input is read in chunks into one process-wide buffer, as a C stream would be.
 #include "platform/line_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -13,12 +14,16 @@ struct InputBuffer {
   char data[CHUNK_SIZE];
   int start, end;  // unread bytes are data[start, end)
   bool at_end;     // a read returned end of input
+  // When the input was last seen without a waiting line; bytes found by a poll arrived
+  // after it. The stamp of the last refill, and of the last line read.
+  uint32_t quiet_tick, refill_tick, line_tick;
 };
 
 InputBuffer input;
 
-// Reads more input behind what is unread; false at end of input.
-bool refill() {
+// Reads more input behind what is unread; false at end of input. A read that may wait
+// stamps what it brings with the time it returned; a poll's, with the last quiet poll.
+bool refill(bool waits = true) {
   if (input.at_end) return false;
   if (input.start > 0) {
     std::memmove(input.data, input.data + input.start, size_t(input.end - input.start));
@@ -27,6 +32,8 @@ bool refill() {
   }
   if (input.end == CHUNK_SIZE) return true;  // full: the caller consumes first
   const int n = read_stdin(input.data + input.end, CHUNK_SIZE - input.end);
+  input.refill_tick = waits ? tick_count() : input.quiet_tick;
+  if (waits) input.quiet_tick = input.refill_tick;
   if (n == 0) {
     input.at_end = true;
     return false;
@@ -64,6 +71,7 @@ int read_input_line(char* line, int capacity) {
       break;  // a last line without its newline still counts
     }
   }
+  input.line_tick = input.refill_tick;
   if (too_long) {
     line[0] = '\0';
     return LINE_TOO_LONG;
@@ -90,10 +98,13 @@ int input_available() {
   // Take in what the descriptor has without waiting; a partial line is not yet input.
   while (stdin_ready()) {
     if (input.end - input.start == CHUNK_SIZE) return 1;
-    refill();
+    refill(false);
     if (input.at_end || line_buffered()) return 1;
   }
+  input.quiet_tick = tick_count();
   return 0;
 }
+
+uint32_t input_line_tick() { return input.line_tick; }
 
 int input_ended() { return input.at_end && input.start == input.end; }

@@ -21,6 +21,30 @@ inline int parse_int(const char* text) {
   return int(value);
 }
 
+// A word from the input made safe to print back: each byte outside printable ASCII as
+// \xHH, and the text cut (ending in "...") where it would not fit out (size bytes, >= 8).
+inline void printable_word(const char* word, char* out, size_t size) {
+  static const char HEX[] = "0123456789abcdef";
+  size_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p; ++p) {
+    const bool plain = *p > ' ' && *p < 0x7f;
+    if (n + (plain ? 1 : 4) + 4 > size) {
+      std::memcpy(out + n, "...", 3);
+      n += 3;
+      break;
+    }
+    if (plain) {
+      out[n++] = char(*p);
+    } else {
+      out[n++] = '\\';
+      out[n++] = 'x';
+      out[n++] = HEX[*p >> 4];
+      out[n++] = HEX[*p & 15];
+    }
+  }
+  out[n] = '\0';
+}
+
 // The words of a line, taken one at a time. Splits the line in place; a copy of the reader
 // looks ahead without consuming.
 struct WordReader {

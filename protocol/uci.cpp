@@ -4,10 +4,10 @@
 // isready        yes: answered at once
 // ponderhit      yes
 // stop           yes
-// setoption      ignored while searching
-// ucinewgame     ignored while searching
-// position ...   ignored while searching
-// go ...         no
+// setoption      ignored while searching, and an info string says so
+// ucinewgame     the same
+// position ...   the same
+// go ...         the same
 // debug          yes
 // quit           yes: ends at once
 // anything else  a console diagnostic, carried out only while idle
@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/text.h"
@@ -42,6 +43,13 @@ Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) 
 
 // UCI has no error reply; interfaces show or log these lines.
 void refused(const char* what, const char* text) { std::printf("info string %s: %s\n", what, text); }
+
+int ignored_while_searching(const char* command) {
+  char shown[32];
+  printable_word(command, shown, sizeof shown);
+  refused("Ignored during a search", shown);
+  return 0;
+}
 
 // "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 int read_fen_words(Engine* engine, WordReader* words) {
@@ -98,6 +106,18 @@ int set_table_size(Engine* engine, int table, int megabytes) {
 
 enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
+// A spin value outside the option's range is brought into it, and the interface is told.
+int clamp_option(const char* name, const char* text, int low, int high) {
+  const int value = parse_int(text);
+  const int clamped = std::clamp(value, low, high);
+  if (clamped != value || std::strspn(text + (*text == '-'), "0123456789") > 10) {
+    char shown[32];
+    printable_word(text, shown, sizeof shown);
+    std::printf("info string %s value %s clamped to %d\n", name, shown, clamped);
+  }
+  return clamped;
+}
+
 // "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
 // unchecked. Options that take no value leave the following words to the dispatcher.
 int set_option_value(Engine* engine, const char* name, WordReader* words) {
@@ -107,13 +127,13 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
     *words = ahead;
     return value;
   };
-  auto table_option = [&](int table) {
+  auto table_option = [&](const char* option, int table) {
     if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    return set_table_size(engine, table, parse_int(value)) ? OPTION_DONE : OPTION_FAILED;
+    return set_table_size(engine, table, clamp_option(option, value, 1, MAX_TABLE_MB)) ? OPTION_DONE : OPTION_FAILED;
   };
-  if (begins_with(name, "Hash")) return table_option(TABLE_TT);
-  if (begins_with(name, "Eval_Cache_MB")) return table_option(TABLE_EVAL_CACHE);
-  if (begins_with(name, "Pawn_Info_Cache_MB")) return table_option(TABLE_PAWN_CACHE);
+  if (begins_with(name, "Hash")) return table_option("Hash", TABLE_TT);
+  if (begins_with(name, "Eval_Cache_MB")) return table_option("Eval_Cache_MB", TABLE_EVAL_CACHE);
+  if (begins_with(name, "Pawn_Info_Cache_MB")) return table_option("Pawn_Info_Cache_MB", TABLE_PAWN_CACHE);
   if (begins_with(name, "Clear_Hash")) {
     clear_tables(engine);
     return OPTION_DONE;
@@ -121,8 +141,7 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
   if (begins_with(name, "Ponder")) return OPTION_DONE;
   if (begins_with(name, "MultiPV")) {
     if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    const int n = parse_int(value);
-    engine->multipv = n < 1 ? 1 : n > MAX_PV_LINES ? MAX_PV_LINES : n;
+    engine->multipv = clamp_option("MultiPV", value, 1, MAX_PV_LINES);
     return OPTION_DONE;
   }
   if (begins_with(name, "FEN_Version")) {
@@ -146,7 +165,7 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
   }
   if (begins_with(name, "Info_Depth")) {
     if (!take_value()) return OPTION_FAILED;
-    engine->info_depth = parse_int(value);
+    engine->info_depth = clamp_option("Info_Depth", value, 1, MAX_PLY);
     return OPTION_DONE;
   }
   if (begins_with(name, "UCI_LimitStrength")) {
@@ -156,7 +175,17 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
   }
   if (begins_with(name, "UCI_Elo")) {
     if (!take_value()) return OPTION_FAILED;
-    engine->strength.elo = std::clamp(parse_int(value), MIN_ELO, MAX_ELO);
+    engine->strength.elo = clamp_option("UCI_Elo", value, MIN_ELO, MAX_ELO);
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "Move Overhead")) {
+    if (!take_value()) return OPTION_FAILED;
+    engine->move_overhead = clamp_option("Move Overhead", value, 0, MAX_MOVE_OVERHEAD_MS);
+    return OPTION_DONE;
+  }
+  if (begins_with(name, "Threads")) {
+    if (!take_value()) return OPTION_FAILED;
+    clamp_option("Threads", value, 1, 1);  // the search runs in one thread
     return OPTION_DONE;
   }
   return OPTION_FAILED;
@@ -166,6 +195,13 @@ int set_option_value(Engine* engine, const char* name, WordReader* words) {
 int set_option(Engine* engine, WordReader* words) {
   const char* name = next_word(words);
   if (!name) return OPTION_FAILED;
+  // The one name of two words.
+  WordReader ahead = *words;
+  const char* second = next_word(&ahead);
+  if (!std::strcmp(name, "Move") && second && !std::strcmp(second, "Overhead")) {
+    *words = ahead;
+    name = "Move Overhead";
+  }
   WordReader value_words = *words;
   if (set_option_value(engine, name, words)) return OPTION_DONE;
   if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
@@ -191,6 +227,18 @@ int32_t* limit_field(Engine* engine, const char* word) {
   return nullptr;
 }
 
+// A limit named is a limit, also at 0: a depth or a node count of 0 asks for the first
+// iteration only (it always completes), a clock or a time per move of 0 for its move at once.
+void set_limit(Engine* engine, int32_t* field, int value) {
+  SearchLimits* l = &engine->limits;
+  if (field == &l->depth || field == &l->nodes) value = std::max(value, 1);
+  if (field == &l->depth) value = std::min(value, MAX_PLY);
+  if (field == &l->movetime) l->movetime_given = 1;
+  if (field == &l->wtime) l->clocks_given |= 1 << WHITE;
+  if (field == &l->btime) l->clocks_given |= 1 << BLACK;
+  *field = value;
+}
+
 }  // namespace
 
 void uci_print_identification() {
@@ -210,6 +258,8 @@ void uci_print_identification() {
   std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", DEFAULT_INFO_DEPTH, MAX_PLY);
   std::printf("option name %s type check default false\n", "UCI_LimitStrength");
   std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", DEFAULT_ELO, MIN_ELO, MAX_ELO);
+  std::printf("option name %s type spin default 0 min 0 max %d\n", "Move Overhead", MAX_MOVE_OVERHEAD_MS);
+  std::printf("option name %s type spin default 1 min 1 max 1\n", "Threads");
   std::printf("uciok\n");
 }
 
@@ -223,7 +273,8 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "ponderhit")) {
-      if (searching && engine->pondering) ponder_hit(engine);
+      // The budget counts from the line's arrival, not from when the search read it.
+      if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
       engine->pondering = 0;
       return 1;
     }
@@ -232,12 +283,12 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "setoption")) {
-      if (searching) return 0;  // a table must not change under a running search
+      if (searching) return ignored_while_searching(w);  // a table must not change under a running search
       if (!next_word(&words) || !set_option(engine, &words)) return 0;  // skips "name"
       continue;
     }
     if (begins_with(w, "ucinewgame")) {
-      if (searching) return 0;
+      if (searching) return ignored_while_searching(w);
       clear_tables(engine);
       clear_search(engine);
       // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
@@ -246,16 +297,17 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "position")) {
-      if (searching) return 0;
+      if (searching) return ignored_while_searching(w);
       continue;
     }
     if (begins_with(w, "startpos")) {
-      if (searching) return 0;
+      if (searching) return ignored_while_searching(w);
       set_start_position(&engine->pos);
       continue;
     }
     if (begins_with(w, "fen")) {
-      if (searching || !read_fen_words(engine, &words)) return 0;
+      if (searching) return ignored_while_searching(w);
+      if (!read_fen_words(engine, &words)) return 0;
       continue;
     }
     if (!begins_with(w, "movestogo") && begins_with(w, "moves")) {
@@ -263,6 +315,7 @@ int uci_handle_line(Engine* engine) {
       return 1;
     }
     if (begins_with(w, "go")) {
+      if (searching) return ignored_while_searching(w);  // its limits must not reach the running search
       engine->idle = 0;
       continue;
     }
@@ -273,8 +326,7 @@ int uci_handle_line(Engine* engine) {
     if (int32_t* field = limit_field(engine, w)) {
       const char* number = next_word(&words);
       if (!number) return 0;
-      *field = parse_int(number);
-      if (field == &engine->limits.depth && *field > MAX_PLY) *field = MAX_PLY;
+      set_limit(engine, field, parse_int(number));
       continue;
     }
     if (begins_with(w, "infinite")) {

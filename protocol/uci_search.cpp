@@ -59,12 +59,6 @@ void report_progress(Engine* engine) {
 
 void report_best_move(Engine* engine, Move best, Move ponder) {
   uci_wait_for_stop(engine);
-  if (!best) {
-    // Stopped before the first iteration completed: any legal move beats none.
-    std::printf("info string ERROR: no best move\n");
-    best = first_root_move(engine);
-    ponder = 0;
-  }
   std::printf("bestmove ");
   print_move_text(engine, best);
   if (ponder) {

@@ -4,6 +4,7 @@
 #include "protocol/xboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,14 +33,15 @@ struct Feature {
 };
 
 // "variants" names normal chess too: interfaces refuse standard games to an engine that
-// announces only fischerandom.
+// announces only fischerandom. Essential: the features Mavo needs the interface to grant; one
+// it announces as 0 asks for nothing, and a refusal of it changes nothing.
 constexpr Feature FEATURES[] = {
-    {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", true},
-    {"usermove", "1", false}, {"time", "0", true},      {"draw", "1", false},
-    {"sigint", "0", true},    {"sigterm", "0", true},   {"reuse", "1", false},
+    {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", false},
+    {"usermove", "1", false}, {"time", "0", false},     {"draw", "1", false},
+    {"sigint", "0", false},   {"sigterm", "0", false},  {"reuse", "1", false},
     {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
-    {"ics", "0", true},       {"pause", "0", false},    {"nps", "1", false},
+    {"ics", "0", false},      {"pause", "0", false},    {"nps", "1", false},
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
 };
@@ -90,7 +92,9 @@ int not_legal_now(const char* word) {
 }
 
 int unknown_command(const char* word) {
-  std::printf("Error (unknown command): %s\n", word);
+  char text[64];
+  printable_word(word, text, sizeof text);
+  std::printf("Error (unknown command): %s\n", text);
   return 0;
 }
 
@@ -130,6 +134,7 @@ void apply_pending_tables(Engine* engine) {
 
 // "option NAME=VALUE".
 void set_option(Engine* engine, const char* text) {
+  while (*text == ' ') ++text;
   const char* equals = std::strchr(text, '=');
   if (!equals) return;
   const int value = parse_int(equals + 1);
@@ -146,23 +151,63 @@ void set_option(Engine* engine, const char* text) {
     engine->strength.limit = value != 0;
   } else if (begins_with(text, "UCI_Elo")) {
     engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
+  } else if (begins_with(text, "Move Overhead")) {
+    engine->move_overhead = std::clamp(value, 0, MAX_MOVE_OVERHEAD_MS);
   }
 }
 
-// "level MPS BASE INC".
-void set_level(Engine* engine, WordReader* words) {
+// A whole number text, such as strtod reads to its end.
+bool is_number(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
+}
+
+// Minutes: "5", "0.5" or "2:30".
+bool is_minutes(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (!colon) return is_number(text);
+  const size_t digits = std::strspn(text, "0123456789");
+  return digits > 0 && text + digits == colon && colon[1] != '\0' &&
+         std::strspn(colon + 1, "0123456789") == std::strlen(colon + 1);
+}
+
+// "level MPS BASE INC". A malformed one, or one that gives no time at all, is refused and
+// the one before kept.
+int set_level(Engine* engine, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
   const char* increment = base ? next_word(words) : nullptr;
-  if (!increment) return;
+  if (!increment) return 1;
+  const bool digits = std::strspn(mps, "0123456789") == std::strlen(mps);
+  const TimeControl control{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
+  if (!digits || !is_minutes(base) || !is_number(increment) || (control.base_time == 0 && control.increment == 0)) {
+    std::printf("Error (bad time control): level %s %s %s\n", mps, base, increment);
+    return 0;
+  }
   GameRecord* game = game_of(engine);
   for (int c = WHITE; c <= BLACK; ++c) {
-    game->control[c] = TimeControl{minutes_to_ms(base), seconds_to_ms(increment), std::max(0, parse_int(mps))};
+    game->control[c] = control;
     game->clock[c].time_left = game->control[c].base_time;
     game->clock[c].moves_to_go = game->control[c].moves_per_control;
   }
-  game->move_time = 0;
+  game->has_clock = 1;
+  game->move_time = game->has_move_time = 0;
   engine->limits.movetime = 0;
+  return 1;
+}
+
+// "time N" and "otim N", in centiseconds.
+int tell_time(GameRecord* game, int which, const char* word, const char* argument) {
+  if (!argument) return 1;
+  if (std::strspn(argument + (*argument == '-'), "0123456789") != std::strlen(argument + (*argument == '-'))) {
+    std::printf("Error (bad argument): %s %s\n", word, argument);
+    return 0;
+  }
+  game->told_time[which] = clamp_ms(double(parse_int(argument)) * 10.0);
+  game->told |= 1 << which;
+  game->has_clock = 1;
+  return 1;
 }
 
 // "setboard": four to six words joined, each followed by one blank. A refused text leaves
@@ -208,7 +253,7 @@ void new_game(Engine* engine) {
   l->elapsed = l->budget = l->reserve = 0;
   // "st" may come before or after "new"; either way it holds for the game.
   l->movetime = game->move_time;
-  if (!game->move_time) {
+  if (!game->has_move_time) {
     for (int c = WHITE; c <= BLACK; ++c) {
       game->clock[c].time_left = game->control[c].base_time;
       game->clock[c].moves_to_go = game->control[c].moves_per_control;
@@ -241,6 +286,9 @@ void copy_clocks(Engine* engine) {
   l->winc = game->control[WHITE].increment;
   l->binc = game->control[BLACK].increment;
   l->movestogo = game->clock[engine->pos.side].moves_to_go;
+  l->clocks_given = game->has_clock ? (1 << WHITE) | (1 << BLACK) : 0;
+  l->movetime = game->move_time;
+  l->movetime_given = game->has_move_time;
 }
 
 // Prepares the engine for the search the mode asks for; false when there is none to run.
@@ -293,7 +341,14 @@ void send_features() {
   std::printf("feature option=\"Debug -check 0\"\n");
   std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
   std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
+  std::printf("feature option=\"Move Overhead -spin 0 0 %d\"\n", MAX_MOVE_OVERHEAD_MS);
   std::printf("feature done=1\n");
+}
+
+void answer_ping(GameRecord* game) {
+  if (!game->ping_waiting) return;
+  std::printf(game->ping[0] ? "pong %s\n" : "pong\n", game->ping);
+  game->ping_waiting = 0;
 }
 
 int xboard_dispatch(Engine* engine) {
@@ -309,6 +364,7 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     case CMD_GO:
       if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+      take_told_times(game, game->position.side);
       game->clock[game->position.side].running = 1;
       game->last_clock_event = game->tick();
       game->force = 0;
@@ -324,14 +380,12 @@ int xboard_dispatch(Engine* engine) {
     case CMD_QUIT:
       quit_engine(engine);
     case CMD_PING:
-      if (!(argument = next_word(&words))) return 1;
-      game->ping_id = parse_int(argument);
+      // The token comes back as sent (made printable): an interface matches it as text.
+      printable_word((argument = next_word(&words)) ? argument : "", game->ping, sizeof game->ping);
+      game->ping_waiting = 1;
       // Pondering and analysis go on until a command ends them: their ping is answered now.
       // The engine's own thinking answers after its move.
-      if (game->searching && game->ping_id && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) {
-        std::printf("pong %d\n", game->ping_id);
-        game->ping_id = 0;
-      }
+      if (game->searching && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) answer_ping(game);
       return 1;
     case CMD_RESULT:
     case CMD_EXIT:
@@ -340,7 +394,7 @@ int xboard_dispatch(Engine* engine) {
       game->search_finished = 0;
       return 1;
     case CMD_OPTION:
-      if ((argument = next_word(&words))) set_option(engine, argument);
+      set_option(engine, words.next);  // the rest of the line: a name may have blanks
       return 1;
     case CMD_NEW:
       new_game(engine);
@@ -368,20 +422,23 @@ int xboard_dispatch(Engine* engine) {
       return 1;
     case CMD_WHITE:
     case CMD_BLACK:
+      return unknown_command(word);
     case CMD_TIME:
     case CMD_OTIM:
-      return unknown_command(word);
+      return tell_time(game, find_command(word) == CMD_OTIM, word, next_word(&words));
     case CMD_LEVEL:
-      set_level(engine, &words);
-      return 1;
+      return set_level(engine, &words);
     case CMD_ST:
+      // "st 0" is a time per move too: the first iteration's move at once.
       if ((argument = next_word(&words))) {
         game->move_time = seconds_to_ms(argument);
+        game->has_move_time = 1;
         engine->limits.movetime = game->move_time;
       }
       return 1;
     case CMD_SD:
-      if ((argument = next_word(&words))) engine->limits.depth = parse_int(argument);
+      // "sd 0" asks for the first iteration only.
+      if ((argument = next_word(&words))) engine->limits.depth = std::clamp(parse_int(argument), 1, MAX_PLY);
       return 1;
     case CMD_NPS:
       next_word(&words);
@@ -467,10 +524,7 @@ void xboard_loop() {
     quit_engine(&engine);
   }
   for (;;) {
-    if (game.ping_id) {
-      std::printf("pong %d\n", game.ping_id);
-      game.ping_id = 0;
-    }
+    answer_ping(&game);
     // After the end of input only a search for a move of its own is still run.
     if (input_ended() && game.mode != MODE_THINK) quit_engine(&engine);
     // Waiting, or a ponder search or analysis that has already ended by itself.

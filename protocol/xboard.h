@@ -28,6 +28,7 @@ struct TimeControl {
 // Room for the legal moves of any position the FEN reader accepts, and the list's sentinel.
 constexpr int GAME_MOVE_BUFFER_SIZE = 512;
 constexpr int HINT_SIZE = 12;
+constexpr int PING_SIZE = 64;
 
 // The game as the interface sees it. The engine's own position is the search's copy.
 struct GameRecord {
@@ -35,7 +36,8 @@ struct GameRecord {
   Clock clock[2];
   TimeControl control[2];
   Move ponder_move;
-  int32_t ping_id;
+  char ping[PING_SIZE];    // the token of a "ping" still to be answered
+  int32_t ping_waiting;
   int32_t mode;
   int32_t protover;
   int32_t move_time;  // ms per move from "st"; 0 = none
@@ -55,6 +57,10 @@ struct GameRecord {
   int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
   int32_t game_changed;    // the game position changed under the running search
   int32_t chess960;        // "variant fischerandom" chose the O-O notation until "new"
+  int32_t has_move_time;   // "st" was given, also "st 0"; "level" ends it
+  int32_t has_clock;       // "level", "time" or "otim" gave the game a clock
+  int32_t told_time[2];    // ms from "time" (0) and "otim" (1), for the engine's next move
+  int32_t told;            // bit 1 << k: told_time[k] waits to be set on the clocks
 };
 
 // Owns the engine until "quit"; never returns.
@@ -62,10 +68,15 @@ struct GameRecord {
 // Executes the line in the engine's line buffer; 0 after an error or an ignored command.
 int xboard_dispatch(Engine* engine);
 void send_features();
+// Answers a waiting "ping" with its token.
+void answer_ping(GameRecord* game);
 
 // Plays the opponent's move given as the next word; 1 when it was legal.
 int xboard_usermove(Engine* engine, WordReader* words);
 // Settles the clock of the side that has just moved and starts the other's.
 void charge_clock(Engine* engine, int colour);
+// The clocks the interface sent ("time", "otim") replace the engine's own, the engine
+// playing `colour`: the interface's clock is the one that decides a loss on time.
+void take_told_times(GameRecord* game, int colour);
 // The hooks the xboard front end gives the search.
 const SearchHooks* xboard_search_hooks();

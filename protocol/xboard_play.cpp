@@ -55,11 +55,6 @@ void xboard_report_move(Engine* engine, Move best, Move ponder) {
   // An analysis, a ponder search that missed, a search stopped by "new" or "force", or one
   // whose position the game has left: nothing to play.
   if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
-  if (!best) {
-    // Stopped before the first iteration completed: a legal move beats none.
-    best = first_root_move(engine);
-    ponder = 0;
-  }
   if (!is_legal(game, best)) return;
   std::printf("move ");
   print_move(stdout, best, &game->position, engine->fen_version);
@@ -128,6 +123,12 @@ const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
 
 void charge_clock(Engine* engine, int colour) { charge_clock_at(engine, colour, game_of(engine)->tick()); }
 
+void take_told_times(GameRecord* game, int colour) {
+  if (game->told & 1) game->clock[colour].time_left = game->told_time[0];
+  if (game->told & 2) game->clock[colour ^ 1].time_left = game->told_time[1];
+  game->told = 0;
+}
+
 int xboard_usermove(Engine* engine, WordReader* words) {
   GameRecord* game = game_of(engine);
   char* text = next_word(words);
@@ -158,10 +159,13 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
   history_make_room(&game->position);
   make_move(&game->position, m);
+  if (!game->force) take_told_times(game, game->position.side);
   // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
   int draw = claim_draw_test(&game->position);
   if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;
-  if (draw) {
+  // Claimed only in a game the engine plays: not while the interface feeds moves in force
+  // mode or analysis.
+  if (draw && !game->force && game->mode != MODE_ANALYZE) {
     std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
     engine->idle = 1;
     game->mode = MODE_WAIT;

@@ -109,11 +109,6 @@ bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* sco
 
 }  // namespace
 
-Move first_root_move(const Engine* engine) {
-  const MoveList* root = &engine->state.plies[0].moves;
-  return root->begin != root->end ? root->begin->move : 0;
-}
-
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
 int search_root(Engine* engine) {
@@ -144,14 +139,15 @@ int search_root(Engine* engine) {
   for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;
 
-  const int depth_limit = engine->limits.depth == 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
+  const int depth_limit = engine->limits.depth <= 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
   const int lines = multipv_count(engine);
   Move best = 0, ponder = 0;  // from the last completed iteration
   uint32_t previous_nodes = 0;
 
   for (int d = 1; d <= depth_limit; ++d) {
-    sort_root_moves(root);
     state->iteration = d;
+    if (search_stopped(engine)) break;  // a request raised during the first iteration
+    sort_root_moves(root);
     int alpha = -MATE_SCORE;
     ScoredMove* last_entered = nullptr;
     RootResult result = ROOT_SEARCHED;

@@ -23,10 +23,6 @@ struct SearchHooks {
 // Returns 0 when the position has no legal move (nothing is reported then).
 int search_root(Engine* engine);
 
-// The move the root's list holds first (0 when it holds none): the answer of a search
-// stopped before its first iteration completed.
-Move first_root_move(const Engine* engine);
-
 // Extends a principal variation (MAX_PLY entries, 0 after the last move) past its end with
 // the moves the transposition table holds, each checked legal, stopping at a draw by
 // repetition or the fifty-move rule, a missing entry or MAX_PLY moves. The first `made`
@@ -43,8 +39,7 @@ void build_reduction_tables();
 // pondering nor infinite.
 bool search_has_limit(const Engine* engine);
 
-// "ponderhit": the search becomes a timed one, its budget counted from now. Its start stays
-// where pondering began, so the reported time and nodes both count from there.
-void ponder_hit(Engine* engine);
-// The same with the budget counted from the given tick (when the expected move came).
+// "ponderhit": the search becomes a timed one, its budget counted from the given tick (when
+// the hit or the expected move arrived). Its start stays where pondering began, so the
+// reported time and nodes both count from there.
 void ponder_hit_at(Engine* engine, uint32_t tick);

@@ -14,9 +14,15 @@ namespace {
 
 constexpr int DEFAULT_MOVES_TO_GO = 30;
 constexpr int32_t NO_TIME_LIMIT = INT32_MAX;
-// Kept off the clock for the interface and for the nodes between two clock tests.
-constexpr int64_t CLOCK_MARGIN_MS = 50;
 constexpr int64_t MOVETIME_MARGIN_MS = 20;
+// Below this much on the clock the first iteration's move is played: a process that shares
+// its core can be off it for tens of milliseconds at any moment.
+constexpr int64_t TINY_CLOCK_MS = 200;
+
+// Kept off the clock for the interface, for the nodes between two clock tests and for time
+// off the processor: 10 ms, and a tenth of the clock up to one second, so that the share
+// kept grows as the clock shrinks.
+int64_t clock_margin(int64_t time) { return 10 + std::min<int64_t>(time, 1000) / 10; }
 
 // Every 4096 nodes, a millisecond or two: a short budget is not overrun on a loaded machine,
 // and an opponent's move that arrives while pondering is seen almost as it comes (its
@@ -42,20 +48,24 @@ void allocate_time(Engine* engine) {
   l->start_time = tick_count();
   if (l->infinite) return;
   const int64_t n = l->movestogo > 0 ? int64_t(l->movestogo) + 1 : DEFAULT_MOVES_TO_GO;
-  const bool black = engine->pos.side == BLACK;
-  const int64_t time = black ? l->btime : l->wtime, increment = black ? l->binc : l->winc;
+  const int side = engine->pos.side;
+  const int64_t time = side == BLACK ? l->btime : l->wtime, increment = side == BLACK ? l->binc : l->winc;
   const int64_t budget = time / n + increment / 2;
   l->budget = clamp_budget(budget);
   l->reserve = clamp_budget(budget / 4 + increment / 4);
-  if (l->movetime > 0) {
+  const int64_t overhead = engine->move_overhead;
+  if (l->movetime > 0 || l->movetime_given) {
     // A fixed time per move, less a little for the interface.
-    l->budget = clamp_budget(l->movetime - std::min<int64_t>(MOVETIME_MARGIN_MS, l->movetime / 4));
-  } else if (time == 0) {
+    const int64_t movetime = std::max<int64_t>(l->movetime, 0);
+    l->budget = clamp_budget(movetime - std::min<int64_t>(MOVETIME_MARGIN_MS, movetime / 4) - overhead);
+  } else if (time == 0 && !(l->clocks_given & (1 << side))) {
     // No clock for the side to move: the other limits or "stop" end the search.
     l->budget = NO_TIME_LIMIT;
+  } else if (time - overhead < TINY_CLOCK_MS) {
+    l->budget = 0;
   } else {
     // Never plan beyond what the clock holds, also with a large increment or one move to go.
-    l->budget = std::min(l->budget, clamp_budget(time - std::min(time / 2, CLOCK_MARGIN_MS)));
+    l->budget = clamp_budget(std::min(budget, time - clock_margin(time)) - overhead);
   }
   if (engine->debug_output) print_allocation(engine);
 }
@@ -67,11 +77,13 @@ void update_elapsed(Engine* engine) {
 void check_time(Engine* engine) {
   const SearchLimits* l = &engine->limits;
   update_elapsed(engine);
-  // The first iteration always completes, so that there is a move to play.
-  if (!engine->pondering && !l->infinite && l->elapsed > l->budget && engine->state.iteration > 1) engine->idle = 1;
+  // A budget of 0 asks for the first iteration's move: at once, whatever the millisecond.
+  if (!engine->pondering && !l->infinite && (l->elapsed > l->budget || l->budget == 0)) engine->idle = 1;
 }
 
-bool search_stopped(const Engine* engine) { return engine->idle; }
+// The first iteration (a few hundred nodes) always completes, so that the move played is a
+// searched one: a request raised during it waits for its end.
+bool search_stopped(const Engine* engine) { return engine->idle && engine->state.iteration > 1; }
 
 bool move_stack_has_room(const Engine* engine, int ply) {
   const SearchState* state = &engine->state;
@@ -97,7 +109,7 @@ bool node_interrupted(Engine* engine) {
   const uint32_t nodes = engine->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
   if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(engine);
-  return engine->idle;
+  return search_stopped(engine);
 }
 
 bool search_has_limit(const Engine* engine) {
@@ -112,4 +124,3 @@ void ponder_hit_at(Engine* engine, uint32_t tick) {
   if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick - l->start_time));
 }
 
-void ponder_hit(Engine* engine) { ponder_hit_at(engine, tick_count()); }

@@ -46,5 +46,6 @@ bool node_interrupted(Engine* engine);
 // Whether the move stack still has room for the lists of a node at this ply; a line that
 // would outgrow it is scored as a leaf.
 bool move_stack_has_room(const Engine* engine, int ply);
-// The stop request: raised by the clock, the node limit or a command, it stays raised.
+// The stop request: raised by the clock, the node limit or a command, it stays raised; it
+// takes effect once the first iteration is complete.
 bool search_stopped(const Engine* engine);

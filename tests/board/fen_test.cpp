@@ -182,6 +182,11 @@ TEST(Fen, RefusedTextsChangeNothing) {
       "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
       "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",
       "8/8/8/8/8/8/8/3Kk3 w - - 0 1",
+      // A side to move other than "w" or "b".
+      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3 W - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3 white - - 0 1",
+      "4k3/8/8/8/8/8/8/4K3 bw - - 0 1",
       // Fields missing: the en-passant field and those before it are needed.
       "4k3/8/8/8/8/8/8/4K3 w -",
       "",

@@ -25,9 +25,9 @@ TEST(ProtocolTables, SizeThatCannotBeHadFallsBackBySize) {
     expect_clean_exit(run);
     EXPECT_EQ(lines_matching(run.out, c.pattern).size(), 1u) << run.out;
     EXPECT_EQ(lines_matching(run.out, "readyok").size(), 1u) << run.out;
-    // Without debug output nothing is said.
+    // Without debug output nothing is said of it (a value beyond the range is said clamped).
     const EngineRun quiet = run_engine(join_lines({"uci", c.command, "isready", "quit"}), 60, 1024);
-    EXPECT_TRUE(lines_matching(quiet.out, "info string.*").empty()) << quiet.out;
+    EXPECT_TRUE(lines_matching(quiet.out, "info string .*not available.*").empty()) << quiet.out;
   }
 }
 

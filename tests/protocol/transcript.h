@@ -3,7 +3,7 @@
 //   > text     a line sent (">" alone sends an empty line)
 //   < text     a line expected exactly; a final "$" marks where trailing blanks end
 //   ~ regex    a line expected to match the regular expression as a whole
-//   @handshake the thirteen lines of the UCI identification and option block
+//   @handshake the lines of the UCI identification and option block
 //
 // All input is sent at once and standard input is then closed; the engine must print exactly
 // the expected lines, in order, and exit with status 0.
@@ -34,6 +34,8 @@ inline const std::vector<std::string>& uci_handshake_lines() {
       "option name Info_Depth type spin default 1 min 1 max 64",
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1800 min 600 max 1800",
+      "option name Move Overhead type spin default 0 min 0 max 5000",
+      "option name Threads type spin default 1 min 1 max 1",
       "uciok",
   };
   return lines;

@@ -333,21 +333,52 @@ TEST(UciSearch, BurstDuringASearchIsReadLineByLine) {
   uci.end();
 }
 
-// Stopped before the first iteration completes (by "stop" read after the first root move, or
-// by a tiny node limit): the error line, then the first root move all the same.
-TEST(UciSearch, StopBeforeTheFirstIterationPlaysTheFirstRootMove) {
+// Whatever ends the search early (a node limit, "stop" at once, also while pondering or at a
+// set strength), the first iteration completes and its move is played: never an unsearched one.
+TEST(UciSearch, EarlyStopsPlayTheFirstIterationsMove) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* first_move;  // the one root move searched first, or null
+  } cases[] = {
+      {{"go nodes 1"}, nullptr},
+      {{"go nodes 20"}, nullptr},
+      {{"go infinite", "stop"}, nullptr},
+      {{"go ponder wtime 60000 btime 60000", "stop"}, nullptr},
+      {{"go infinite searchmoves h2h4 a2a3", "stop"}, "h2h4"},
+      {{"setoption name UCI_LimitStrength value true", "go nodes 1"}, nullptr},
+      {{"setoption name UCI_LimitStrength value true", "go infinite", "stop"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(join_lines(c.lines));
+    Uci uci;
+    uci.send({"setoption name Info_Depth value 64", "position startpos"});
+    uci.session().send(join_lines(c.lines));
+    const std::vector<std::string> out = uci.read_until("bestmove .*");
+    EXPECT_TRUE(matching(out, "info string.*").empty()) << join_lines(out);
+    const std::vector<ScoreLine> lines = score_lines(out);
+    ASSERT_FALSE(lines.empty()) << join_lines(out);
+    EXPECT_EQ(lines[0].depth, 1) << join_lines(out);
+    EXPECT_EQ(best_move(out).move, lines.back().pv.at(0)) << join_lines(out);
+    if (c.first_move) {
+      EXPECT_EQ(lines[0].pv.at(0), c.first_move);
+    }
+    uci.end();
+  }
+}
+
+// A limit of 0 is a limit: the first iteration, and its move at once.
+TEST(UciSearch, ZeroLimitsPlayTheFirstIterationsMove) {
   Uci uci;
-  const std::vector<std::string> want = {"info currmovenumber 1 currmove a2a3", "info string ERROR: no best move",
-                                         "bestmove a2a3"};
-  EXPECT_EQ(uci.search({"position startpos", "go infinite", "stop"}), want);
-  std::vector<std::string> out = uci.search({"go nodes 5"});
-  EXPECT_TRUE(score_lines(out).empty()) << join_lines(out);
-  ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[out.size() - 2], "info string ERROR: no best move");
-  EXPECT_EQ(out.back(), "bestmove a2a3");
-  out = uci.search({"go infinite searchmoves h2h4 a2a3", "stop"});
-  EXPECT_EQ(out, (std::vector<std::string>{"info currmovenumber 1 currmove h2h4", "info string ERROR: no best move",
-                                           "bestmove h2h4"}));
+  const char* const searches[] = {"go wtime 0 btime 0", "go wtime 0 winc 2000", "go movetime 0",
+                                  "go nodes 0",         "go depth 0",           "go depth -3"};
+  for (const char* go : searches) {
+    SCOPED_TRACE(go);
+    const std::vector<std::string> out = uci.search({"ucinewgame", "position startpos", go});
+    const std::vector<ScoreLine> lines = score_lines(out);
+    ASSERT_EQ(lines.size(), 1u) << join_lines(out);
+    EXPECT_EQ(lines[0].depth, 1);
+    EXPECT_EQ(best_move(out).move, lines[0].pv.at(0));
+  }
   uci.end();
 }
 
@@ -437,10 +468,21 @@ TEST(UciSearch, BudgetFromTheClock) {
       {"position startpos", "wtime 60000 btime 60000 winc 1000 binc 0", 2500, 2500},
       {"position startpos", "wtime 60000 btime 60000 movestogo 1", 30000, 30000},
       {"position startpos", "wtime 60000 btime 60000 movestogo 9", 6000, 6000},
-      {"position startpos", "wtime 100 btime 100 winc 5000", 1, 99},
+      {"position startpos", "wtime 500 btime 500 movestogo 1", 250, 250},
+      {"position startpos", "wtime 300 btime 300 movestogo 1 winc 1000", 260, 260},
+      // A clock named is a clock, even at 0; below a few hundred ms, the first iteration's move.
+      {"position startpos", "wtime 100 btime 100 winc 5000", 0, 0},
+      {"position startpos", "wtime 0 btime 0", 0, 0},
+      {"position startpos", "wtime 0 winc 2000", 0, 0},
+      {"position startpos", "wtime -50 btime 1000", 0, 0},
+      {"position startpos", "movetime 0", 0, 0},
       {"position startpos", "wtime 2000 btime 2000 movestogo 1 winc 4000", 1, 1999},
       {"position startpos", "movetime 1000", 900, 1000},
       {"position startpos", "movetime 1000 wtime 60000 btime 60000", 900, 1000},
+      // "Move Overhead" is kept back from every move.
+      {"setoption name Move Overhead value 100\nposition startpos", "movetime 1000", 880, 880},
+      {"setoption name Move Overhead value 100\nposition startpos", "wtime 60000 btime 60000", 1900, 1900},
+      {"setoption name Move Overhead value 100\nposition startpos", "wtime 290 btime 290", 0, 0},
   };
   Uci uci;
   for (const Case& c : cases) {
@@ -461,7 +503,7 @@ TEST(UciSearch, NoClockMeansNoTimeLimit) {
   Uci uci;
   std::vector<std::string> out = uci.search({"position startpos", "go depth 8"});
   EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
-  out = uci.search({"position startpos", "go wtime 0 btime 5 depth 8"});  // white's clock not given
+  out = uci.search({"position startpos", "go btime 5 depth 8"});  // white's clock not given
   EXPECT_EQ(score_lines(out).size(), 8u) << join_lines(out);
   uci.end();
 }
@@ -620,9 +662,15 @@ TEST(UciSearch, PositionAndOptionsAreIgnoredDuringASearch) {
   Uci uci;
   uci.send({"position startpos moves e2e4", "go infinite"});
   uci.read_until("info score .* depth 2 .*");
-  uci.send({"position startpos moves d2d4 d7d5", "setoption name MultiPV value 3", "ucinewgame", "stop"});
+  uci.send({"position startpos moves d2d4 d7d5", "setoption name MultiPV value 3", "ucinewgame", "go depth 1",
+            "stop"});
   std::vector<std::string> out = uci.read_until("bestmove .*");
   for (const ScoreLine& s : score_lines(out)) EXPECT_EQ(s.multipv, 0) << join_lines(out);
+  EXPECT_EQ(matching(out, "info string.*"),
+            (std::vector<std::string>{"info string Ignored during a search: position",
+                                      "info string Ignored during a search: setoption",
+                                      "info string Ignored during a search: ucinewgame",
+                                      "info string Ignored during a search: go"}));
   uci.send({"printposition"});
   out = uci.read_until("#   FEN: .*");
   EXPECT_EQ(out.back(), "#   FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");

@@ -65,7 +65,7 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
       {"level 40 5 0", 300000, 0, 40},   {"level 0 2:30 3", 150000, 3000, 0}, {"level 0 0:10 0.1", 10000, 100, 0},
       {"level 0 0.5 0", 30000, 0, 0},   {"level 60 1:05 0", 65000, 0, 60},  {"level 0 10 10", 600000, 10000, 0},
       // Out of range: times are kept within a day and more, counts and times not below 0.
-      {"level 0 99999999999 1e300", 100000000, 100000000, 0}, {"level -5 -3 -1", 0, 0, 0},
+      {"level 0 99999999999 1e300", 100000000, 100000000, 0}, {"level 0 -3 1", 0, 1000, 0},
       {"level 40 2147483647:59 0", 100000000, 0, 40},
   };
   for (const Case& c : cases) {
@@ -81,11 +81,49 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
     }
     EXPECT_EQ(game.move_time, 0);  // "level" ends "st"
   }
+  // A malformed level, or one that gives no time at all, is refused; the one before holds.
+  const char* const refused[] = {"level x y z", "level 0 0:0 0", "level 40 0 0", "level -5 -3 -1",
+                                 "level 40 5x 0", "level 0 5 y",   "level 0 :30 0", "level 0 1:x 0"};
+  dispatch("level 40 5 0");
+  for (const char* level : refused) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(dispatch(level), std::string("Error (bad time control): ") + level + "\n");
+    EXPECT_EQ(game.control[WHITE].base_time, 300000);
+    EXPECT_EQ(game.control[BLACK].moves_per_control, 40);
+  }
   dispatch("st 10");
   EXPECT_EQ(game.move_time, 10000);
   EXPECT_EQ(engine.limits.movetime, 10000);  // at once, not only at the next "new"
   dispatch("st 0:30");
   EXPECT_EQ(game.move_time, 30000);
+}
+
+// "time" and "otim" (centiseconds) set the engine's and the opponent's clock when the engine
+// next has to move: on "go", or on the opponent's move outside force mode.
+TEST_F(XboardClock, TimeAndOtimSetTheClocksForTheEnginesMove) {
+  dispatch("new");
+  dispatch("level 40 5 0");
+  EXPECT_EQ(dispatch("time 1234"), "");
+  EXPECT_EQ(dispatch("otim 567"), "");
+  dispatch("go");  // the engine plays White
+  EXPECT_EQ(game.clock[WHITE].time_left, 12340);
+  EXPECT_EQ(game.clock[BLACK].time_left, 5670);
+
+  dispatch("new");
+  dispatch("time 800");
+  dispatch("otim 900");
+  opponent_move("e2e4", 5);  // the engine plays Black
+  EXPECT_EQ(game.clock[BLACK].time_left, 8000);
+  EXPECT_EQ(game.clock[WHITE].time_left, 9000);
+
+  // Fed moves in force mode, the times wait for "go"; a negative time is an empty clock.
+  dispatch("new");
+  dispatch("force");
+  dispatch("time -20");
+  opponent_move("e2e4", 5);
+  EXPECT_EQ(game.clock[BLACK].time_left, 300000);
+  dispatch("go");
+  EXPECT_EQ(game.clock[BLACK].time_left, 0);
 }
 
 TEST_F(XboardClock, MovesChargeTheRunningClockAndHandItOver) {

@@ -40,6 +40,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Debug -check 0\"",
     "feature option=\"UCI_LimitStrength -check 0\"",
     "feature option=\"UCI_Elo -spin 1800 600 1800\"",
+    "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature done=1",
 };
 
@@ -100,13 +101,23 @@ struct Reply {
 
 TEST(XboardCommands, RepliesWhileWaiting) {
   const Reply replies[] = {
+      // The token comes back as sent, whatever it is; control bytes escaped.
       {"ping 7", "pong 7\n"},
-      {"ping 0", ""},
-      {"ping", ""},
+      {"ping 0", "pong 0\n"},
+      {"ping", "pong\n"},
+      {"ping 99999999999", "pong 99999999999\n"},
+      {"ping abc-1", "pong abc-1\n"},
+      {"ping 1\x1b[2J", "pong 1\\x1b[2J\n"},
+      {"foo\x07\x7f\xff", "Error (unknown command): foo\\x07\\x7f\\xff\n"},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "Error (unknown command): " "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\n"},
       {"white", "Error (unknown command): white\n"},
       {"black", "Error (unknown command): black\n"},
-      {"time 6000", "Error (unknown command): time\n"},
-      {"otim 6000", "Error (unknown command): otim\n"},
+      {"time 6000", ""},
+      {"otim 6000", ""},
+      {"time", ""},
+      {"time 5s", "Error (bad argument): time 5s\n"},
+      {"level x y z", "Error (bad time control): level x y z\n"},
       {"foo bar", "Error (unknown command): foo\n"},
       {"", ""},
       {"   ", ""},
@@ -119,11 +130,12 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"hint", ""},
       // Essential features refused, and others.
       {"rejected setboard", "# Feature \"setboard\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected san", "# Feature \"san\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected time", "# Feature \"time\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected sigint", "# Feature \"sigint\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected sigterm", "# Feature \"sigterm\" is essential for Mavo 0.9.2 to work correctly.\n"},
-      {"rejected ics", "# Feature \"ics\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      // Features announced as 0 ask for nothing: their refusal changes nothing.
+      {"rejected san", ""},
+      {"rejected time", ""},
+      {"rejected sigint", ""},
+      {"rejected sigterm", ""},
+      {"rejected ics", ""},
       {"rejected ping", ""},
       {"rejected usermove", ""},
       {"rejected playother", ""},
@@ -269,6 +281,17 @@ TEST(XboardDraws, ClaimsAfterTheOpponentsMove) {
   }
 }
 
+// Moves fed in force mode or during an analysis draw no claim, however often a position repeats.
+TEST(XboardDraws, NoClaimWhileTheInterfaceFeedsMoves) {
+  const std::string shuffle = "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
+  const char* const modes[] = {"force", "analyze"};
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(xboard_run({"new", "post", "nopost", mode, shuffle + shuffle + shuffle, "exit", "ping 5"}), "pong 5\n");
+  }
+  EXPECT_EQ(xboard_run({"setboard 7k/8/8/8/8/8/8/K5R1 b - - 99 80", "force", "usermove h8h7", "ping 5"}), "pong 5\n");
+}
+
 // A move that mates on the hundredth half-move wins: there is no fifty-move draw to claim.
 TEST(XboardDraws, NoFiftyMoveClaimWhenTheMoveMates) {
   EXPECT_EQ(xboard_run({"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "playother", "usermove a1a8", "ping 5"}),
@@ -411,6 +434,10 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
       {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
       // "new" keeps the time of "st"; "level" ends it.
       {"st 2\nnew\nlevel 0 1 0", "# Budget: 2000 Reserve: 500 (0 moves to go)", "# White : 60000 / 0"},
+      {"level 40 5 0\noption Move Overhead=100", "# Budget: 7217 Reserve: 1829 (40 moves to go)", "# White : 300000 / 0"},
+      // The interface's clock replaces the engine's own; below a few hundred ms, depth 1's move.
+      {"level 0 1 0\ntime 4000\notim 100", "# Budget: 1333 Reserve: 333 (0 moves to go)", "# White : 40000 / 0"},
+      {"level 0 1 0\ntime 15\notim 6000", "# Budget: 0 Reserve: 1 (0 moves to go)", "# White : 150 / 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -425,6 +452,21 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
     ASSERT_EQ(budget.size(), 2u);
     EXPECT_EQ(budget[0], c.budget);
     EXPECT_EQ(budget[1], c.white);
+  }
+}
+
+// A time per move, a depth or a clock of 0 asks for the first iteration's move at once.
+TEST(XboardSearch, ZeroLimitsPlayTheFirstIterationsMove) {
+  const char* const limits[] = {"st 0", "sd 0", "level 0 1 0\ntime 0"};
+  for (const char* limit : limits) {
+    SCOPED_TRACE(limit);
+    XboardSession s;
+    s.send("new");
+    s.send(limit);
+    s.send("go");
+    const std::vector<std::string> lines = s.wait_for("move .*");
+    ASSERT_EQ(lines.size(), 2u) << join_lines(lines);
+    EXPECT_EQ(lines[0].substr(0, 4), "  1 ") << lines[0];
   }
 }
 
@@ -544,18 +586,25 @@ TEST(XboardPonder, EasyGivesNoHintAndHintRepeatsTheExpectedReply) {
   EXPECT_EQ(lines.back(), hint);
 }
 
-// "?" makes the engine move at once, also before its first iteration is done, with a legal move.
+// "?" makes the engine move at once; straight after "go" it still completes its first
+// iteration and plays that iteration's move.
 TEST(XboardSearch, QuestionMarkMovesAtOnce) {
   XboardSession s;
   s.send("new");
   s.send("level 0 60 0");
   s.send("go\n?");
-  const std::string m = moved(s.wait_for("move .*"));
+  const std::vector<std::string> lines = s.wait_for("move .*");
+  const std::string m = moved(lines);
+  ASSERT_GE(lines.size(), 2u);
+  std::smatch first;
+  ASSERT_TRUE(std::regex_match(lines[0], first, std::regex(R"(  1 +-?\d+ +\d+ +\d+ (\S+) .*)"))) << lines[0];
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 3), lines[0].substr(0, 3)) << "a deeper iteration came after \"?\"";
+  EXPECT_EQ(first[1], m);
   s.send("force");
   s.send("usermove " + m);  // now Black's move: the engine's move was White's and legal
-  const std::vector<std::string> lines = s.sync();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "Illegal move: " + m);
+  const std::vector<std::string> after = s.sync();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], "Illegal move: " + m);
 }
 
 TEST(XboardAnalysis, FollowsTheGameAndNeverMoves) {
