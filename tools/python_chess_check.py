@@ -271,6 +271,9 @@ def check_limits(engine, protocol):
         if limit.time:
             # A time per move is a time per move: well under a second beyond it.
             expect(spent < limit.time + 1.0, f"{label}: took {spent:.2f} s")
+        if label == "nodes 1":
+            # One node asked for: the first iteration, no deeper.
+            expect(r.info.get("depth") in (None, 1), f"{label}: searched to depth {r.info.get('depth')}")
         if board is mate_board:
             expect(r.move == chess.Move.from_uci("h5f7"), f"{label}: {r.move} instead of the mate Qxf7")
         depth = r.info.get("depth")
