@@ -35,6 +35,8 @@
 
 namespace {
 
+constexpr int CONSOLE_INFO_DEPTH = 16;
+
 // The legal move that the text names, or NO_MOVE.
 Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
   const Move m = parse_move(text, &engine->pos);
@@ -241,7 +243,7 @@ void set_limit(Engine* engine, int32_t* field, int value) {
 
 }  // namespace
 
-void uci_print_identification() {
+void uci_print_identification(int info_depth) {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
   std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
@@ -255,7 +257,7 @@ void uci_print_identification() {
   std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
   std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
   std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", DEFAULT_INFO_DEPTH, MAX_PLY);
+  std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", info_depth, MAX_PLY);
   std::printf("option name %s type check default false\n", "UCI_LimitStrength");
   std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", DEFAULT_ELO, MIN_ELO, MAX_ELO);
   std::printf("option name %s type spin default 0 min 0 max %d\n", "Move Overhead", MAX_MOVE_OVERHEAD_MS);
@@ -352,8 +354,12 @@ int uci_handle_line(Engine* engine) {
 
 void uci_loop() {
   static Engine engine;  // large, and lives for the whole run
-  uci_print_identification();
+  // A person at a console reads every line: the current-move lines start deeper, where an
+  // iteration takes long enough to want them.
+  const int info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
+  uci_print_identification(info_depth);
   engine_reset(&engine);
+  engine.info_depth = info_depth;
   allocate_tables(&engine);
   engine.protocol = PROTOCOL_UCI;
   engine.hooks = uci_search_hooks();

@@ -8,4 +8,4 @@ struct Engine;
 // Processes engine->line_buffer; 0 when a command on it failed.
 int uci_handle_line(Engine* engine);
 // The identification and option block, ending in "uciok".
-void uci_print_identification();
+void uci_print_identification(int info_depth);

@@ -501,7 +501,9 @@ int xboard_dispatch(Engine* engine) {
         WordReader move = read_words(word);
         return xboard_usermove(engine, &move);
       }
-      return unknown_command(word);
+      unknown_command(word);
+      if (!gui_mode) std::printf("# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n");
+      return 0;
   }
 }
 

@@ -4,6 +4,7 @@
 //   < text     a line expected exactly; a final "$" marks where trailing blanks end
 //   ~ regex    a line expected to match the regular expression as a whole
 //   @handshake the lines of the UCI identification and option block
+//   @console   the same block under "cuci": a person's Info_Depth starts deeper
 //
 // All input is sent at once and standard input is then closed; the engine must print exactly
 // the expected lines, in order, and exit with status 0.
@@ -86,8 +87,12 @@ inline Transcript parse_transcript(const std::string& text) {
       t.expected.push_back({!body.empty() && body.back() == '$' ? body.substr(0, body.size() - 1) : body});
     } else if (line[0] == '~') {
       t.expected.push_back({body, true});
-    } else if (line == "@handshake") {
-      for (const std::string& h : uci_handshake_lines()) t.expected.push_back({h});
+    } else if (line == "@handshake" || line == "@console") {
+      for (std::string h : uci_handshake_lines()) {
+        if (line == "@console" && h.rfind("option name Info_Depth ", 0) == 0)
+          h = "option name Info_Depth type spin default 16 min 1 max 64";
+        t.expected.push_back({h});
+      }
     } else {
       ADD_FAILURE() << "transcript line without a known prefix: " << line;
     }

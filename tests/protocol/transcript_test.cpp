@@ -30,7 +30,7 @@ const Case CASES[] = {
     {"cuci_selects_uci", R"(
 > cuci
 > isready
-@handshake
+@console
 < readyok
 )"},
     // Only nine characters take part; the rest is the front end's first line.

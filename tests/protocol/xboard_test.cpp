@@ -240,16 +240,19 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
 }
 
 // At a console ("cxboard") a bare legal move is taken as "usermove"; under an interface
-// ("xboard") it stays an unknown command, and so does a word that is no legal move.
+// ("xboard") it stays an unknown command, and so does a word that is no legal move (at a
+// console with a hint on how moves are typed).
 TEST(XboardCommands, ConsoleTakesABareMoveAsUsermove) {
+  const std::string MOVE_HINT = "# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n";
   struct Case {
     const char* first;
     std::vector<std::string> lines;
     std::string output, fen;
   } cases[] = {
       {"cxboard", {"new", "force", "e2e4", "e7e5", "g1f3"}, "", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
-      {"cxboard", {"new", "force", "e2e5"}, "Error (unknown command): e2e5\n", START_FEN},
-      {"cxboard", {"force", "e2e4"}, "Error (unknown command): e2e4\n", ""},  // no game position yet
+      {"cxboard", {"new", "force", "e2e5"}, "Error (unknown command): e2e5\n" + MOVE_HINT, START_FEN},
+      {"cxboard", {"new", "e4"}, "Error (unknown command): e4\n" + MOVE_HINT, START_FEN},
+      {"cxboard", {"force", "e2e4"}, "Error (unknown command): e2e4\n" + MOVE_HINT, ""},  // no game position yet
       {"xboard", {"new", "force", "e2e4"}, "Error (unknown command): e2e4\n", START_FEN},
   };
   for (const Case& c : cases) {
