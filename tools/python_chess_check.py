@@ -49,13 +49,15 @@ class LogWatch(logging.Handler):
 
     def __init__(self):
         super().__init__(logging.DEBUG)
-        self.problems, self.problems_seen, self.tolerated, self.lines = [], [], [], 0
+        self.problems, self.problems_seen, self.tolerated = [], [], []
+        self.lines = self.ponderhits = 0
 
     def emit(self, record):
         text = record.getMessage()
         if record.levelno < logging.WARNING:
-            if ": << " in text:
-                self.lines += 1
+            # python-chess logs what it reads as ">> line", what it sends as "<< line".
+            self.lines += ": >> " in text
+            self.ponderhits += text.endswith(": << ponderhit")
             return
         tolerated = [t for t in self.TOLERATED if t in text]
         if tolerated:
@@ -399,7 +401,8 @@ def main():
 
     failed = [r for r in c.results if not r[2]]
     print(f"\npython-chess check: {len(c.results) - len(failed)} passed, {len(failed)} failed; "
-          f"{watch.lines} engine lines read by python-chess, {len(watch.problems_seen)} log complaints, "
+          f"{watch.lines} engine lines read by python-chess ({watch.ponderhits} ponder hits under UCI), "
+          f"{len(watch.problems_seen)} log complaints, "
           f"{len(watch.tolerated)} tolerated ({'; '.join(sorted(set(watch.tolerated))) or 'none'}), "
           f"{time.monotonic() - start:.0f} s")
     for protocol, name, ok, detail in failed:
