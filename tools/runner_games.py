@@ -10,14 +10,16 @@ ENGINE        the engine program, one word: the runners start it (default: build
 
 --plan ci     a few games at 2+0.05 and 40/2 (about a minute at 4 games at once)
 --plan long   800 games, 400 through each runner, at 10+0.1 and 40/5, 212 of them Chess960
+--plan soak   1020 games, 480 through cutechess-cli and 540 through fastchess, at 10+0.1, 3+0.03
+              and 40/2, 276 of them Chess960, against eight of Debian's engines
 --sample N    only about N games of the plan, spread over its cells (e.g. to try the long plan)
 --concurrency games at once over all runs (default: half the cores, at most 4)
 --out DIR     keep the PGNs and the runners' output there (default: a temporary directory,
               removed at the end unless something failed)
 
 Each run plays one cell of the plan: runner, Mavo's protocol, pondering, variant, time control
-and opponent. Opponents are Debian's engines: stockfish at UCI_Elo 1500, glaurung, toga2 (UCI),
-phalanx and fairymax (xboard). fastchess speaks only UCI and never ponders, so its cells are
+and opponent. Opponents are Debian's engines: stockfish at UCI_Elo 1500, glaurung, toga2,
+gnuchess, ethereal-chess (UCI), phalanx, fairymax, sjeng and hoichess (xboard). fastchess speaks only UCI and never ponders, so its cells are
 UCI without pondering against UCI opponents; cutechess-cli plays every combination. Openings
 come from ../shared/openings when it is there, else from a few built-in ones.
 
@@ -53,9 +55,13 @@ OPPONENTS = {
     "toga2": ("uci", ["/usr/games/toga2"], []),
     "phalanx": ("xboard", ["/usr/games/phalanx", "-l-"], []),  # -l-: no learning file
     "fairymax": ("xboard", ["/usr/games/fairymax"], []),
+    "gnuchess": ("uci", ["/usr/games/gnuchess", "--uci"], []),  # its xboard mode dies on a pipe
+    "ethereal": ("uci", ["/usr/games/ethereal-chess"], []),
+    "sjeng": ("xboard", ["/usr/games/sjeng"], []),
+    "hoichess": ("xboard", ["/usr/games/hoichess"], []),
 }
-# Who plays Chess960: Phalanx, Fairy-Max and Toga II do not.
-CHESS960 = ("sf1500", "glaurung")
+# Who plays Chess960: Phalanx, Fairy-Max, Toga II, GNU Chess, Sjeng and HoiChess do not.
+CHESS960 = ("sf1500", "glaurung", "ethereal")
 
 FALLBACK = {
     "standard": ["rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
@@ -126,6 +132,26 @@ def long_plan():
     return cells
 
 
+def soak_plan():
+    """About a thousand games at 10+0.1, 3+0.03 and 40/2. cutechess-cli: per time control,
+    protocol and pondering, 32 standard games against eight engines and 8 Chess960; fastchess:
+    per time control 120 standard games against four UCI engines and 60 Chess960."""
+    cells = []
+    for tc in ("10+0.1", "3+0.03", "40/2"):
+        for proto in ("uci", "xboard"):
+            for ponder in (False, True):
+                for opponent in ("sf1500", "glaurung", "toga2", "gnuchess", "phalanx", "fairymax", "sjeng", "hoichess"):
+                    cells.append(Cell("cutechess", proto, ponder, "standard", tc, opponent, 4))
+                for opponent in ("sf1500", "glaurung"):
+                    cells.append(Cell("cutechess", proto, ponder, "chess960", tc, opponent, 4))
+        # Not GNU Chess: fastchess waits for it without end after the last game.
+        for opponent in ("sf1500", "glaurung", "toga2", "ethereal"):
+            cells.append(Cell("fastchess", "uci", False, "standard", tc, opponent, 30))
+        for opponent in CHESS960:
+            cells.append(Cell("fastchess", "uci", False, "chess960", tc, opponent, 20))
+    return cells
+
+
 def sample(cells, games):
     """About games games of the plan, two per cell: one cell of each group before a second of
     any."""
@@ -178,6 +204,7 @@ def command(cell, args, pgn, book, concurrency, seed):
         raise ValueError(f"fastchess plays only UCI without pondering: {cell.label}")
     return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo",
              "-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
+            + ([f"args={' '.join(opp_cmd[1:])}"] if opp_cmd[1:] else [])
             + [f"option.{k}={v}" for k, v in opp_options]
             + ["-each", f"tc={cell.tc}", "-variant", variant, "-rounds", rounds, "-games", "2",
                "-concurrency", str(concurrency), "-openings", f"file={book}", "format=epd", "order=random",
@@ -335,7 +362,7 @@ def print_table(rows):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--plan", choices=("ci", "long"), required=True)
+    p.add_argument("--plan", choices=("ci", "long", "soak"), required=True)
     p.add_argument("--cutechess", required=True, help="cutechess-cli program")
     p.add_argument("--fastchess", required=True, help="fastchess program")
     p.add_argument("--concurrency", type=int, default=max(1, min(4, (os.cpu_count() or 2) // 2)))
@@ -353,7 +380,7 @@ def main():
     for program in [args.engine, args.cutechess, args.fastchess]:
         if not (os.path.isfile(program) and os.access(program, os.X_OK)):
             p.error(f"not an executable program: {program}")
-    cells = ci_plan() if args.plan == "ci" else long_plan()
+    cells = {"ci": ci_plan, "long": long_plan, "soak": soak_plan}[args.plan]()
     if args.sample:
         cells = sample(cells, args.sample)
     for cell in cells:
