@@ -1,6 +1,8 @@
 // Building the attack tables: line directions, sliding lookups, leaper tables.
 #include "board/bitboard.h"
 
+#include "platform/platform.h"
+
 uint8_t line_dir[64][64];
 Bitboard line_attacks[64][64][4];
 Bitboard knight_attacks[64];
@@ -9,6 +11,7 @@ Bitboard pawn_attacks[64][2];
 Bitboard between_squares[64][64];
 Bitboard rook_rays[64];
 Bitboard bishop_rays[64];
+bool hardware_popcount = false;
 
 namespace {
 
@@ -91,6 +94,7 @@ void build_between_squares() {
 }  // namespace
 
 void init_attack_tables() {
+  hardware_popcount = cpu_has_popcount() != 0;
   build_line_dir();
   build_line_attacks();
   build_leaper_tables();

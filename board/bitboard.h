@@ -11,7 +11,9 @@ inline int pop_lowest(Bitboard* b) {
   *b &= *b - 1;
   return sq;
 }
-// Bit-parallel count: generic x86-64 has no popcount instruction.
+// Bit-parallel count: generic x86-64 has no popcount instruction. Compilers recognise the
+// form and emit the instruction inside functions compiled for it (POPCOUNT_CODE), which the
+// evaluation has a variant of, chosen by hardware_popcount.
 inline int popcount(Bitboard b) {
   b = b - ((b >> 1) & 0x5555555555555555ull);
   b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
@@ -97,6 +99,9 @@ inline Bitboard bishop_attacks(int sq, Bitboard occupied) {
 inline Bitboard queen_attacks(int sq, Bitboard occupied) {
   return rook_attacks(sq, occupied) | bishop_attacks(sq, occupied);
 }
+
+// Whether the processor counts bits by instruction; read from it at start-up.
+extern bool hardware_popcount;
 
 // Builds line_dir, line_attacks, the leaper tables and the between table, in that order.
 void init_attack_tables();

@@ -44,6 +44,15 @@ int stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
+int cpu_has_popcount() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? 1 : 0;
+#else
+  return 0;
+#endif
+}
+
 void* allocate_table_memory(size_t bytes) {
   constexpr size_t HUGE_PAGE = size_t(2) << 20;
   const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
