@@ -37,7 +37,7 @@ void table_clear(TableHandle* table) {
 }
 
 void table_free(TableHandle* table) {
-  free_table_memory(table->memory);
+  free_table_memory(table->memory, size_t(table->count) * table->entry_size);
   table->memory = nullptr;
   table->count = table->mask = 0;
   table->used = 0;  // a released table holds nothing

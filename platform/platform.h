@@ -38,4 +38,5 @@ int cpu_has_popcount();
 // Zeroed memory for a hash table, aligned to 64 bytes, or null. Large tables get huge
 // pages where the system offers them: a probe then costs one cache miss, not a TLB miss too.
 void* allocate_table_memory(size_t bytes);
-void free_table_memory(void* memory);
+// Releases what allocate_table_memory gave for that many bytes; harmless on null.
+void free_table_memory(void* memory, size_t bytes);

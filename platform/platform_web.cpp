@@ -87,4 +87,4 @@ void* allocate_table_memory(size_t bytes) {
   return memory;
 }
 
-void free_table_memory(void* memory) { std::free(memory); }
+void free_table_memory(void* memory, size_t) { std::free(memory); }

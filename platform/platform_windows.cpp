@@ -85,11 +85,9 @@ int cpu_has_popcount() {
 #endif
 }
 
-void* allocate_table_memory(size_t bytes) {
-  void* memory = _aligned_malloc(bytes, 64);
-  if (!memory) return nullptr;
-  std::memset(memory, 0, bytes);
-  return memory;
-}
+// Committed pages come zeroed, so the table is not written over at allocation.
+void* allocate_table_memory(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
-void free_table_memory(void* memory) { _aligned_free(memory); }
+void free_table_memory(void* memory, size_t) {
+  if (memory) VirtualFree(memory, 0, MEM_RELEASE);
+}
