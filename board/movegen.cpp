@@ -265,6 +265,19 @@ void gen_quiets(MoveList* list) {
   gen_castling_and_king_quiets(list);
 }
 
+void gen_captures_and_quiets(MoveList* list) {
+  // The same order as gen_captures then gen_quiets, with each piece's targets found once.
+  PieceTargets targets[4];
+  knight_targets(list, &targets[0]);
+  for (int piece = BISHOP; piece <= QUEEN; ++piece) slider_targets(list, piece, &targets[piece - KNIGHT]);
+  gen_pawn_captures(list);
+  for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_captures(list, piece, &targets[piece - KNIGHT]);
+  gen_king_captures(list);
+  gen_pawn_pushes(list);
+  for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_quiets(list, piece, &targets[piece - KNIGHT]);
+  gen_castling_and_king_quiets(list);
+}
+
 void gen_evasions(MoveList* list) {
   const Position* pos = list->position;
   const int us = pos->side, them = us ^ 1, king = pos->king_square[us], step = FORWARD[us];
@@ -316,20 +329,8 @@ void gen_legal_moves(MoveList* list) {
   Position* pos = list->position;
   ScoredMove* start = list->end;
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) {
-    gen_evasions(list);
-  } else {
-    // The same order as gen_captures then gen_quiets, with each piece's targets found once.
-    PieceTargets targets[4];
-    knight_targets(list, &targets[0]);
-    for (int piece = BISHOP; piece <= QUEEN; ++piece) slider_targets(list, piece, &targets[piece - KNIGHT]);
-    gen_pawn_captures(list);
-    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_captures(list, piece, &targets[piece - KNIGHT]);
-    gen_king_captures(list);
-    gen_pawn_pushes(list);
-    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_quiets(list, piece, &targets[piece - KNIGHT]);
-    gen_castling_and_king_quiets(list);
-  }
+  if (pos->in_check) gen_evasions(list);
+  else gen_captures_and_quiets(list);
   list->count = list->sort_limit = int32_t(list->end - start);
 }
 

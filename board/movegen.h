@@ -52,6 +52,8 @@ int count_pawn_pushes(const MoveList* list);
 
 void gen_captures(MoveList* list);
 void gen_quiets(MoveList* list);
+// gen_captures then gen_quiets in one pass, each piece's targets found once; pinned must be set.
+void gen_captures_and_quiets(MoveList* list);
 // All legal moves of a side in check.
 void gen_evasions(MoveList* list);
 // The complete legal list: computes pinned, then evasions or captures and quiets.

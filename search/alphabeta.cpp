@@ -38,12 +38,8 @@ void generate_moves(PlyState* node) {
   assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
   const Position* pos = list->position;
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) {
-    gen_evasions(list);
-  } else {
-    gen_captures(list);
-    gen_quiets(list);
-  }
+  if (pos->in_check) gen_evasions(list);
+  else gen_captures_and_quiets(list);
   list->count = list->sort_limit = int32_t(list->end - list->begin);
   score_moves(node);
 }
