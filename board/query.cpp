@@ -83,8 +83,7 @@ int see(const Position* pos, Move m) {
   int gain[32];
   gain[0] = PIECE_VALUE[pos->board[to]];
   Bitboard used = bit(from);
-  Bitboard attackers = (attackers_of(pos, WHITE, to) | attackers_of(pos, BLACK, to) |
-                        xrays_behind(pos, to, from)) & ~used;
+  Bitboard attackers = (all_attackers(pos, to, pos->occupied) | xrays_behind(pos, to, from)) & ~used;
   int current = PIECE_VALUE[pos->board[from]];
   int s = pos->side ^ 1, n = 1;
   while (attackers && n < 32) {
