@@ -13,3 +13,7 @@ void eval_cache_store(Engine* engine, int score) {
   slot->key = key;
   slot->score = score;
 }
+
+void eval_cache_prefetch(const Engine* engine, uint64_t key) {
+  if (engine->eval_cache.memory) __builtin_prefetch(table_slot<EvalCacheEntry>(engine->eval_cache, key));
+}

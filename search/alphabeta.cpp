@@ -134,7 +134,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   int bound = TT_UPPER;
   do {
     ++stats->node_count;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     int score;
@@ -228,7 +228,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
 
   do {
     ++stats->node_count;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     // The first move has picked 1 and table entry 0: it is never reduced.

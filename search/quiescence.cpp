@@ -149,7 +149,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     ++stats->qnodes;
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
     unmake_move(pos);

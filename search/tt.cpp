@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/keys.h"
 #include "engine/engine.h"
 #include "engine/table_memory.h"
 
@@ -79,6 +80,12 @@ Move tt_probe_move(const Engine* engine) {
 
 void tt_prefetch(const Engine* engine, uint64_t key) {
   if (engine->tt.memory) __builtin_prefetch(table_slot<TTBucket>(engine->tt, key));
+}
+
+void prefetch_child(const Engine* engine, Move m) {
+  const uint64_t key = key_after_hint(&engine->pos, m);
+  tt_prefetch(engine, key);
+  eval_cache_prefetch(engine, key);
 }
 
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
