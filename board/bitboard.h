@@ -90,12 +90,24 @@ inline Bitboard line_attack(int sq, int d, Bitboard occupied) {
   Bitboard index = ((~occupied & line_mask[sq][d]) * line_mult[sq][d]) >> 58;
   return line_attacks[sq][index][d];
 }
-inline Bitboard rook_attacks(int sq, Bitboard occupied) {
-  return line_attack(sq, 0, occupied) | line_attack(sq, 1, occupied);
+
+// Both lines of a rook or a bishop in one lookup: the occupied inner squares of the two lines,
+// times the square's multiplier (board/magics.h), select the attack set in a shared table.
+struct SliderLookup {
+  Bitboard mask;  // inner squares of both lines
+  Bitboard multiplier;
+  const Bitboard* attacks;  // this square's part of the shared table
+  int shift;  // 64 less the number of inner squares
+};
+extern SliderLookup rook_lookup[64];
+extern SliderLookup bishop_lookup[64];
+
+inline Bitboard slider_lookup(const SliderLookup& s, Bitboard occupied) {
+  return s.attacks[((occupied & s.mask) * s.multiplier) >> s.shift];
 }
-inline Bitboard bishop_attacks(int sq, Bitboard occupied) {
-  return line_attack(sq, 2, occupied) | line_attack(sq, 3, occupied);
-}
+// The union of line_attack along directions 0 and 1 (a rook), or 2 and 3 (a bishop).
+inline Bitboard rook_attacks(int sq, Bitboard occupied) { return slider_lookup(rook_lookup[sq], occupied); }
+inline Bitboard bishop_attacks(int sq, Bitboard occupied) { return slider_lookup(bishop_lookup[sq], occupied); }
 inline Bitboard queen_attacks(int sq, Bitboard occupied) {
   return rook_attacks(sq, occupied) | bishop_attacks(sq, occupied);
 }
@@ -103,5 +115,6 @@ inline Bitboard queen_attacks(int sq, Bitboard occupied) {
 // Whether the processor counts bits by instruction; read from it at start-up.
 extern bool hardware_popcount;
 
-// Builds line_dir, line_attacks, the leaper tables and the between table, in that order.
+// Builds line_dir, line_attacks, the rook and bishop lookups, the leaper tables and the between
+// table, in that order.
 void init_attack_tables();
