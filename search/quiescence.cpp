@@ -123,8 +123,8 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
 
   const bool in_check = pos->in_check;
   int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor
-  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
   if (in_check) {
+    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
     gen_evasions(list);
     list->count = list->sort_limit = int32_t(list->end - list->begin);
     score_moves(node);
@@ -133,6 +133,8 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     const int eval = stand_pat != NO_STAND_PAT ? stand_pat : evaluate(engine, alpha, beta);
     if (eval >= beta) return beta;
     if (eval > alpha) alpha = eval;
+    // Pins matter only to the generation, which a stand-pat cut-off never reaches.
+    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
     ScoredMove* start = list->begin;
     left_out = generate_tactical_moves(list);
     // Every move comes in strict score order: the tail stage never starts.
