@@ -1,6 +1,11 @@
 // Building the attack tables: line directions, sliding lookups, leaper tables.
 #include "board/bitboard.h"
 
+#include <cassert>
+
+#include "board/magics.h"
+#include "platform/platform.h"
+
 uint8_t line_dir[64][64];
 Bitboard line_attacks[64][64][4];
 Bitboard knight_attacks[64];
@@ -9,6 +14,9 @@ Bitboard pawn_attacks[64][2];
 Bitboard between_squares[64][64];
 Bitboard rook_rays[64];
 Bitboard bishop_rays[64];
+bool hardware_popcount = false;
+SliderLookup rook_lookup[64];
+SliderLookup bishop_lookup[64];
 
 namespace {
 
@@ -75,6 +83,31 @@ void build_leaper_tables() {
   }
 }
 
+// A slot per occupancy of the inner squares, 2^12 at most for a rook and 2^9 for a bishop.
+constexpr int ROOK_SLOTS = 102400, BISHOP_SLOTS = 5248;
+Bitboard rook_table[ROOK_SLOTS];
+Bitboard bishop_table[BISHOP_SLOTS];
+
+// Every occupancy of each square's inner squares, filled from the line lookups.
+void build_slider_lookups(SliderLookup* lookups, const Bitboard* multipliers, int first_dir, Bitboard* table,
+                          [[maybe_unused]] const Bitboard* table_end) {
+  for (int sq = 0; sq < 64; ++sq) {
+    SliderLookup& s = lookups[sq];
+    s.mask = line_mask[sq][first_dir] | line_mask[sq][first_dir + 1];
+    s.multiplier = multipliers[sq];
+    s.shift = 64 - popcount(s.mask);
+    s.attacks = table;
+    Bitboard occupied = 0;
+    do {  // every subset of the mask, the empty one included
+      table[((occupied & s.mask) * s.multiplier) >> s.shift] =
+          line_attack(sq, first_dir, occupied) | line_attack(sq, first_dir + 1, occupied);
+      occupied = (occupied - s.mask) & s.mask;
+    } while (occupied);
+    table += Bitboard(1) << (64 - s.shift);
+  }
+  assert(table == table_end);
+}
+
 void build_between_squares() {
   for (int a = 0; a < 64; ++a)
     for (int b = 0; b < 64; ++b) {
@@ -91,8 +124,11 @@ void build_between_squares() {
 }  // namespace
 
 void init_attack_tables() {
+  hardware_popcount = cpu_has_popcount() != 0;
   build_line_dir();
   build_line_attacks();
+  build_slider_lookups(rook_lookup, ROOK_MAGIC_MULTIPLIERS, 0, rook_table, rook_table + ROOK_SLOTS);
+  build_slider_lookups(bishop_lookup, BISHOP_MAGIC_MULTIPLIERS, 2, bishop_table, bishop_table + BISHOP_SLOTS);
   build_leaper_tables();
   build_between_squares();
 }

@@ -11,7 +11,9 @@ inline int pop_lowest(Bitboard* b) {
   *b &= *b - 1;
   return sq;
 }
-// Bit-parallel count: generic x86-64 has no popcount instruction.
+// Bit-parallel count: generic x86-64 has no popcount instruction. Compilers recognise the
+// form and emit the instruction inside functions compiled for it (POPCOUNT_CODE), which the
+// evaluation has a variant of, chosen by hardware_popcount.
 inline int popcount(Bitboard b) {
   b = b - ((b >> 1) & 0x5555555555555555ull);
   b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
@@ -88,15 +90,31 @@ inline Bitboard line_attack(int sq, int d, Bitboard occupied) {
   Bitboard index = ((~occupied & line_mask[sq][d]) * line_mult[sq][d]) >> 58;
   return line_attacks[sq][index][d];
 }
-inline Bitboard rook_attacks(int sq, Bitboard occupied) {
-  return line_attack(sq, 0, occupied) | line_attack(sq, 1, occupied);
+
+// Both lines of a rook or a bishop in one lookup: the occupied inner squares of the two lines,
+// times the square's multiplier (board/magics.h), select the attack set in a shared table.
+struct SliderLookup {
+  Bitboard mask;  // inner squares of both lines
+  Bitboard multiplier;
+  const Bitboard* attacks;  // this square's part of the shared table
+  int shift;  // 64 less the number of inner squares
+};
+extern SliderLookup rook_lookup[64];
+extern SliderLookup bishop_lookup[64];
+
+inline Bitboard slider_lookup(const SliderLookup& s, Bitboard occupied) {
+  return s.attacks[((occupied & s.mask) * s.multiplier) >> s.shift];
 }
-inline Bitboard bishop_attacks(int sq, Bitboard occupied) {
-  return line_attack(sq, 2, occupied) | line_attack(sq, 3, occupied);
-}
+// The union of line_attack along directions 0 and 1 (a rook), or 2 and 3 (a bishop).
+inline Bitboard rook_attacks(int sq, Bitboard occupied) { return slider_lookup(rook_lookup[sq], occupied); }
+inline Bitboard bishop_attacks(int sq, Bitboard occupied) { return slider_lookup(bishop_lookup[sq], occupied); }
 inline Bitboard queen_attacks(int sq, Bitboard occupied) {
   return rook_attacks(sq, occupied) | bishop_attacks(sq, occupied);
 }
 
-// Builds line_dir, line_attacks, the leaper tables and the between table, in that order.
+// Whether the processor counts bits by instruction; read from it at start-up.
+extern bool hardware_popcount;
+
+// Builds line_dir, line_attacks, the rook and bishop lookups, the leaper tables and the between
+// table, in that order.
 void init_attack_tables();

@@ -162,9 +162,17 @@ void gen_rook_captures(MoveList* list) { gen_piece_moves(list, ROOK, true); }
 void gen_queen_captures(MoveList* list) { gen_piece_moves(list, QUEEN, true); }
 void gen_king_captures(MoveList* list) { gen_king_steps(list, enemies(list->position)); }
 
-void gen_pawn_pushes(MoveList* list) {
+namespace {
+
+// The pawns that can step forward, and those of them that can step twice.
+struct PawnPushOrigins {
+  Bitboard singles;
+  Bitboard doubles;
+};
+
+PawnPushOrigins pawn_push_origins(const MoveList* list) {
   const Position* pos = list->position;
-  const int us = pos->side, king = pos->king_square[us], step = FORWARD[us];
+  const int us = pos->side, king = pos->king_square[us];
   const Bitboard empty = empty_squares(pos);
   Bitboard pawns = pos->pieces[us][PAWN] & (us == WHITE ? empty >> 8 : empty << 8);
   // A pinned pawn may push only along a file pin.
@@ -173,6 +181,27 @@ void gen_pawn_pushes(MoveList* list) {
     if (line_dir[from][king] != 1) pawns &= ~bit(from);
   }
   const Bitboard doubles = pawns & (us == WHITE ? (empty >> 16) & (RANK_1 << 8) : (empty << 16) & (RANK_8 >> 8));
+  return {pawns, doubles};
+}
+
+}  // namespace
+
+bool pawn_can_promote(const MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side;
+  return (pos->pieces[us][PAWN] & (us == WHITE ? RANK_8 >> 8 : RANK_1 << 8)) != 0;
+}
+
+int count_pawn_pushes(const MoveList* list) {
+  const PawnPushOrigins origins = pawn_push_origins(list);
+  return popcount(origins.singles) + popcount(origins.doubles);
+}
+
+void gen_pawn_pushes(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side, step = FORWARD[us];
+  const PawnPushOrigins pushers = pawn_push_origins(list);
+  const Bitboard pawns = pushers.singles, doubles = pushers.doubles;
   // Double steps that land beside an enemy pawn are the only ones that may allow en passant.
   const Bitboard their_pawns = pos->pieces[us ^ 1][PAWN];
   const Bitboard beside = shift_west(their_pawns) | shift_east(their_pawns);
@@ -236,6 +265,19 @@ void gen_quiets(MoveList* list) {
   gen_castling_and_king_quiets(list);
 }
 
+void gen_captures_and_quiets(MoveList* list) {
+  // The same order as gen_captures then gen_quiets, with each piece's targets found once.
+  PieceTargets targets[4];
+  knight_targets(list, &targets[0]);
+  for (int piece = BISHOP; piece <= QUEEN; ++piece) slider_targets(list, piece, &targets[piece - KNIGHT]);
+  gen_pawn_captures(list);
+  for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_captures(list, piece, &targets[piece - KNIGHT]);
+  gen_king_captures(list);
+  gen_pawn_pushes(list);
+  for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_quiets(list, piece, &targets[piece - KNIGHT]);
+  gen_castling_and_king_quiets(list);
+}
+
 void gen_evasions(MoveList* list) {
   const Position* pos = list->position;
   const int us = pos->side, them = us ^ 1, king = pos->king_square[us], step = FORWARD[us];
@@ -287,20 +329,8 @@ void gen_legal_moves(MoveList* list) {
   Position* pos = list->position;
   ScoredMove* start = list->end;
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) {
-    gen_evasions(list);
-  } else {
-    // The same order as gen_captures then gen_quiets, with each piece's targets found once.
-    PieceTargets targets[4];
-    knight_targets(list, &targets[0]);
-    for (int piece = BISHOP; piece <= QUEEN; ++piece) slider_targets(list, piece, &targets[piece - KNIGHT]);
-    gen_pawn_captures(list);
-    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_captures(list, piece, &targets[piece - KNIGHT]);
-    gen_king_captures(list);
-    gen_pawn_pushes(list);
-    for (int piece = KNIGHT; piece <= QUEEN; ++piece) append_quiets(list, piece, &targets[piece - KNIGHT]);
-    gen_castling_and_king_quiets(list);
-  }
+  if (pos->in_check) gen_evasions(list);
+  else gen_captures_and_quiets(list);
   list->count = list->sort_limit = int32_t(list->end - start);
 }
 

@@ -45,8 +45,15 @@ void gen_rook_quiets(MoveList* list);
 void gen_queen_quiets(MoveList* list);
 void gen_castling_and_king_quiets(MoveList* list);
 
+// Whether a pawn of the side to move stands one step from promotion.
+bool pawn_can_promote(const MoveList* list);
+// How many moves gen_pawn_pushes appends where no pawn can promote; pinned must be set.
+int count_pawn_pushes(const MoveList* list);
+
 void gen_captures(MoveList* list);
 void gen_quiets(MoveList* list);
+// gen_captures then gen_quiets in one pass, each piece's targets found once; pinned must be set.
+void gen_captures_and_quiets(MoveList* list);
 // All legal moves of a side in check.
 void gen_evasions(MoveList* list);
 // The complete legal list: computes pinned, then evasions or captures and quiets.

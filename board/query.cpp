@@ -61,19 +61,24 @@ int ep_capturers(const Position* pos, int passed) {
 
 namespace {
 
+// The sliders of both colours, by the lines they move along.
+struct Sliders {
+  Bitboard straight;
+  Bitboard diagonal;
+};
+
 // X-ray attackers standing behind sq as seen from `to`, of both colours, by square number.
-Bitboard xrays_behind(const Position* pos, int to, int sq) {
+// Only a slider on one of sq's lines of that kind, on the far side, can be one.
+inline Bitboard xrays_behind(const Position* pos, const Sliders& sliders, int to, int sq) {
   const int d = line_dir[to][sq];
   if (d == NO_LINE) return 0;
-  const Bitboard* w = pos->pieces[WHITE];
-  const Bitboard* b = pos->pieces[BLACK];
-  Bitboard found;
-  if (d < 2)
-    found = rook_attacks(sq, pos->occupied) & (w[ROOK] | w[QUEEN] | b[ROOK] | b[QUEEN]);
-  else
-    found = bishop_attacks(sq, pos->occupied) & (w[BISHOP] | w[QUEEN] | b[BISHOP] | b[QUEEN]);
   const Bitboard below = bit(sq) - 1;
-  return to > sq ? found & below : found & ~below & ~bit(sq);
+  const Bitboard beyond = to > sq ? below : ~below & ~bit(sq);
+  const bool straight = d < 2;
+  const Bitboard candidates =
+      beyond & (straight ? sliders.straight & rook_rays[sq] : sliders.diagonal & bishop_rays[sq]);
+  if (!candidates) return 0;
+  return candidates & (straight ? rook_attacks(sq, pos->occupied) : bishop_attacks(sq, pos->occupied));
 }
 
 }  // namespace
@@ -83,8 +88,10 @@ int see(const Position* pos, Move m) {
   int gain[32];
   gain[0] = PIECE_VALUE[pos->board[to]];
   Bitboard used = bit(from);
-  Bitboard attackers = (attackers_of(pos, WHITE, to) | attackers_of(pos, BLACK, to) |
-                        xrays_behind(pos, to, from)) & ~used;
+  const Bitboard* w = pos->pieces[WHITE];
+  const Bitboard* b = pos->pieces[BLACK];
+  const Sliders sliders = {w[ROOK] | w[QUEEN] | b[ROOK] | b[QUEEN], w[BISHOP] | w[QUEEN] | b[BISHOP] | b[QUEEN]};
+  Bitboard attackers = (all_attackers(pos, to, pos->occupied) | xrays_behind(pos, sliders, to, from)) & ~used;
   int current = PIECE_VALUE[pos->board[from]];
   int s = pos->side ^ 1, n = 1;
   while (attackers && n < 32) {
@@ -95,7 +102,7 @@ int see(const Position* pos, Move m) {
     if (q < 0) break;
     used |= bit(q);
     // The occupancy never changes, so a piece already used must not come back as an x-ray.
-    attackers = (attackers | xrays_behind(pos, to, q)) & ~used;
+    attackers = (attackers | xrays_behind(pos, sliders, to, q)) & ~used;
     gain[n] = current - gain[n - 1];
     current = PIECE_VALUE[pos->board[q]];
     ++n;

@@ -10,6 +10,15 @@ inline Bitboard attackers_with(const Position* pos, int colour, int sq, Bitboard
   return (bishop_attacks(sq, occupied) & (p[BISHOP] | p[QUEEN])) | (rook_attacks(sq, occupied) & (p[ROOK] | p[QUEEN])) |
          (pawn_attacks[sq][colour ^ 1] & p[PAWN]) | (knight_attacks[sq] & p[KNIGHT]) | (king_attacks[sq] & p[KING]);
 }
+// Pieces of both colours attacking sq: each line looked up once for the two.
+inline Bitboard all_attackers(const Position* pos, int sq, Bitboard occupied) {
+  const Bitboard* w = pos->pieces[WHITE];
+  const Bitboard* b = pos->pieces[BLACK];
+  return (bishop_attacks(sq, occupied) & (w[BISHOP] | w[QUEEN] | b[BISHOP] | b[QUEEN])) |
+         (rook_attacks(sq, occupied) & (w[ROOK] | w[QUEEN] | b[ROOK] | b[QUEEN])) |
+         (pawn_attacks[sq][BLACK] & w[PAWN]) | (pawn_attacks[sq][WHITE] & b[PAWN]) |
+         (knight_attacks[sq] & (w[KNIGHT] | b[KNIGHT])) | (king_attacks[sq] & (w[KING] | b[KING]));
+}
 // Whether any piece of `colour` attacks sq; cheapest tests first, and a slider lookup only
 // when a slider of that kind stands on one of the square's lines.
 inline bool is_attacked(const Position* pos, int colour, int sq, Bitboard occupied) {

@@ -13,6 +13,7 @@ struct TableHandle {
   int32_t size_mb;      // the size asked for, kept when the memory could not be had
   int32_t used;         // slots filled since the last clearing
   uint32_t entry_size;  // bytes of one entry, so that clearing needs no type
+  int32_t written;      // nonzero once any entry was written since the last clearing
 };
 
 // Smallest power of two >= megabytes * 2^20 / entry_size, and at least 1.
@@ -22,7 +23,8 @@ uint64_t table_entries(uint64_t megabytes, uint64_t entry_size);
 // table_entries(megabytes, entry_size) entries. 1 on success; 0, with no array, when that much
 // memory cannot be had or the count does not fit the 32-bit handle.
 int table_allocate(TableHandle* table, int megabytes, size_t entry_size);
-// Every slot empty, and none used.
+// Every slot empty, and none used. A table not written since it was allocated or last
+// cleared is left untouched: it is all zero.
 void table_clear(TableHandle* table);
 // Releases the array and forgets it; harmless when there is none.
 void table_free(TableHandle* table);

@@ -39,5 +39,7 @@ int evaluate(Engine* engine, int alpha, int beta);
 // The caches are the engine's eval_cache and pawn_cache handles, allocated, cleared and freed
 // with the table functions of engine/table_memory.h.
 void eval_cache_store(Engine* engine, int score);
+// Starts loading the slot of a key, so that the evaluation of that position finds it cached.
+void eval_cache_prefetch(const Engine* engine, uint64_t key);
 // Null when there is no pawn cache.
 const PawnEntry* pawn_probe(Engine* engine);

@@ -4,6 +4,7 @@
 #include "board/pst.h"
 #include "eval/terms.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ int full_evaluation(Engine* engine, int s) {
   return s + pawn_terms(pos, pe) + piece_terms(pos, pe, counts);
 }
 
+// The same evaluation compiled twice, every term inlined into each: once for any processor,
+// once with the popcnt instruction doing the counts.
+[[gnu::flatten]] int full_evaluation_generic(Engine* engine, int s) { return full_evaluation(engine, s); }
+[[gnu::flatten]] POPCOUNT_CODE int full_evaluation_popcount(Engine* engine, int s) {
+  return full_evaluation(engine, s);
+}
+
 }  // namespace
 
 int evaluate(Engine* engine, int alpha, int beta) {
@@ -78,7 +86,7 @@ int evaluate(Engine* engine, int alpha, int beta) {
   else if (pos->material[BLACK] == 0 && !pos->pieces[WHITE][PAWN])
     s = bare_king_score(pos, BLACK, material);
   else
-    s = full_evaluation(engine, material);
+    s = hardware_popcount ? full_evaluation_popcount(engine, material) : full_evaluation_generic(engine, material);
 
   eval_cache_store(engine, s);
   return pos->side == WHITE ? s : -s;

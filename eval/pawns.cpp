@@ -49,6 +49,7 @@ const PawnEntry* pawn_probe(Engine* engine) {
     return slot;
   }
   if (slot->key == 0 && key != 0) ++engine->pawn_cache.used;
+  engine->pawn_cache.written = 1;
   pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
   slot->key = key;
   return slot;

@@ -25,7 +25,18 @@ int stdin_is_terminal();
 // The interrupt signal (Ctrl-C) is ignored from now on: an interface may send it.
 void ignore_interrupt_signal();
 
+// Nonzero when the processor has a population-count instruction that code compiled with
+// POPCOUNT_CODE may use; the generic build does not assume one.
+int cpu_has_popcount();
+// Marks a function compiled for such processors (empty where there is no such variant).
+#if defined(__x86_64__) || defined(__i386__)
+#define POPCOUNT_CODE __attribute__((target("popcnt")))
+#else
+#define POPCOUNT_CODE
+#endif
+
 // Zeroed memory for a hash table, aligned to 64 bytes, or null. Large tables get huge
 // pages where the system offers them: a probe then costs one cache miss, not a TLB miss too.
 void* allocate_table_memory(size_t bytes);
-void free_table_memory(void* memory);
+// Releases what allocate_table_memory gave for that many bytes; harmless on null.
+void free_table_memory(void* memory, size_t bytes);

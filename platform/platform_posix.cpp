@@ -44,17 +44,40 @@ int stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
-void* allocate_table_memory(size_t bytes) {
-  constexpr size_t HUGE_PAGE = size_t(2) << 20;
-  const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
-  const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-  void* memory = std::aligned_alloc(alignment, rounded);
-  if (!memory) return nullptr;
-#ifdef MADV_HUGEPAGE
-  if (alignment == HUGE_PAGE) madvise(memory, rounded, MADV_HUGEPAGE);
+int cpu_has_popcount() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? 1 : 0;
+#else
+  return 0;
 #endif
-  std::memset(memory, 0, bytes);
-  return memory;
 }
 
-void free_table_memory(void* memory) { std::free(memory); }
+// Fresh anonymous pages are zero already, so the table is not written over at allocation:
+// only the search touches it, and a clearing later touches it once.
+void* allocate_table_memory(size_t bytes) {
+  constexpr size_t HUGE_PAGE = size_t(2) << 20;
+  if (bytes < HUGE_PAGE) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+  }
+  // Huge pages need a 2 MB boundary: map more, then give back the ends.
+  const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  void* mapped = mmap(nullptr, rounded + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  char* start = static_cast<char*>(mapped);
+  const size_t head = (HUGE_PAGE - reinterpret_cast<uintptr_t>(start) % HUGE_PAGE) % HUGE_PAGE;
+  char* aligned = start + head;
+  if (head) munmap(start, head);
+  munmap(aligned + rounded, HUGE_PAGE - head);
+#ifdef MADV_HUGEPAGE
+  madvise(aligned, rounded, MADV_HUGEPAGE);
+#endif
+  return aligned;
+}
+
+void free_table_memory(void* memory, size_t bytes) {
+  if (!memory) return;
+  constexpr size_t HUGE_PAGE = size_t(2) << 20;
+  munmap(memory, bytes < HUGE_PAGE ? bytes : (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+}

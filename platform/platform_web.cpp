@@ -76,6 +76,9 @@ int stdin_is_terminal() { return 0; }
 // A worker receives no signals.
 void ignore_interrupt_signal() {}
 
+// One variant in the browser: WebAssembly has no optional popcount to ask for.
+int cpu_has_popcount() { return 0; }
+
 void* allocate_table_memory(size_t bytes) {
   const size_t rounded = (bytes + 63) / 64 * 64;
   void* memory = std::aligned_alloc(64, rounded);
@@ -84,4 +87,4 @@ void* allocate_table_memory(size_t bytes) {
   return memory;
 }
 
-void free_table_memory(void* memory) { std::free(memory); }
+void free_table_memory(void* memory, size_t) { std::free(memory); }

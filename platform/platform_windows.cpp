@@ -76,11 +76,18 @@ int stdin_is_terminal() {
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
-void* allocate_table_memory(size_t bytes) {
-  void* memory = _aligned_malloc(bytes, 64);
-  if (!memory) return nullptr;
-  std::memset(memory, 0, bytes);
-  return memory;
+int cpu_has_popcount() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? 1 : 0;
+#else
+  return 0;
+#endif
 }
 
-void free_table_memory(void* memory) { _aligned_free(memory); }
+// Committed pages come zeroed, so the table is not written over at allocation.
+void* allocate_table_memory(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+void free_table_memory(void* memory, size_t) {
+  if (memory) VirtualFree(memory, 0, MEM_RELEASE);
+}

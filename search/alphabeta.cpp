@@ -38,12 +38,8 @@ void generate_moves(PlyState* node) {
   assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
   const Position* pos = list->position;
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) {
-    gen_evasions(list);
-  } else {
-    gen_captures(list);
-    gen_quiets(list);
-  }
+  if (pos->in_check) gen_evasions(list);
+  else gen_captures_and_quiets(list);
   list->count = list->sort_limit = int32_t(list->end - list->begin);
   score_moves(node);
 }
@@ -138,7 +134,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   int bound = TT_UPPER;
   do {
     ++stats->node_count;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     int score;
@@ -232,7 +228,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
 
   do {
     ++stats->node_count;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     // The first move has picked 1 and table entry 0: it is never reduced.

@@ -46,10 +46,47 @@ void quiescence_score_moves(MoveList* list) {
   }
 }
 
-// Pawn pushes (for their promotions), then all captures in the generator's order.
-void generate_tactical_moves(MoveList* list) {
-  gen_pawn_pushes(list);
+// Pawn pushes (for their promotions), then all captures in the generator's order. Without a
+// pawn about to promote every push would be excluded: the pushes then get no entries, only
+// their room, so that the list still ends where the next ply's list starts. Returns the
+// number of pushes left out.
+int generate_tactical_moves(MoveList* list) {
+  int pushes_left_out = 0;
+  if (pawn_can_promote(list)) {
+    gen_pawn_pushes(list);
+  } else {
+    pushes_left_out = count_pawn_pushes(list);
+    list->end += pushes_left_out;
+    list->begin = list->cursor = list->end;
+  }
   gen_captures(list);
+  return pushes_left_out;
+}
+
+// The pick while the cursor would still stand on an excluded push that was left out: that
+// entry would be swapped into the chosen move's place, so the place becomes excluded and the
+// moves after the cursor stay in their order.
+Move next_move_over_left_out(MoveList* list) {
+  ScoredMove* best = nullptr;
+  int32_t best_score = SKIP_SCORE;
+  for (ScoredMove* e = list->cursor; e != list->end; ++e) {
+    if (e->score > best_score) {
+      best = e;
+      best_score = e->score;
+    }
+  }
+  if (!best) return 0;
+  const Move m = best->move;
+  *best = {0, SKIP_SCORE};
+  ++list->picked;
+  return m;
+}
+
+// The picker of the node: over the room of the pushes left out first, then as usual.
+Move next_quiescence_move(MoveList* list, int* left_out) {
+  if (*left_out == 0) return next_move(list);
+  --*left_out;
+  return next_move_over_left_out(list);
 }
 
 }  // namespace
@@ -85,8 +122,9 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   }
 
   const bool in_check = pos->in_check;
-  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+  int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor
   if (in_check) {
+    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
     gen_evasions(list);
     list->count = list->sort_limit = int32_t(list->end - list->begin);
     score_moves(node);
@@ -95,22 +133,25 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     const int eval = stand_pat != NO_STAND_PAT ? stand_pat : evaluate(engine, alpha, beta);
     if (eval >= beta) return beta;
     if (eval > alpha) alpha = eval;
-    generate_tactical_moves(list);
+    // Pins matter only to the generation, which a stand-pat cut-off never reaches.
+    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+    ScoredMove* start = list->begin;
+    left_out = generate_tactical_moves(list);
     // Every move comes in strict score order: the tail stage never starts.
-    list->count = list->sort_limit = int32_t(list->end - list->begin);
+    list->count = list->sort_limit = int32_t(list->end - start);
     quiescence_score_moves(list);
   }
 
   Move best = 0;
   int bound = TT_UPPER;
   bool any_move = false;
-  while (const Move m = next_move(list)) {
+  while (const Move m = next_quiescence_move(list, &left_out)) {
     any_move = true;
     ++stats->node_count;
     ++stats->qnodes;
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
-    tt_prefetch(engine, key_after_hint(pos, m));
+    prefetch_child(engine, m);
     make_move(pos, m);
     const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
     unmake_move(pos);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/keys.h"
 #include "engine/engine.h"
 #include "engine/table_memory.h"
 
@@ -81,12 +82,19 @@ void tt_prefetch(const Engine* engine, uint64_t key) {
   if (engine->tt.memory) __builtin_prefetch(table_slot<TTBucket>(engine->tt, key));
 }
 
+void prefetch_child(const Engine* engine, Move m) {
+  const uint64_t key = key_after_hint(&engine->pos, m);
+  tt_prefetch(engine, key);
+  eval_cache_prefetch(engine, key);
+}
+
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
   if (!engine->tt.memory) return;
   const uint64_t key = engine->pos.hash_key;
   TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
   const int seq = engine->tt_seq & int(TT_SEQ_MASK);
   const int stored = to_table(value, ply);
+  engine->tt.written = 1;
   // A fail-low knows no best move: the slot keeps whatever move it had.
   const auto write = [&](TTEntry* e) {
     e->data = tt_data(flag, depth, seq, move ? move : tt_move(e->data), stored);

@@ -56,6 +56,8 @@ Move tt_probe_move(const Engine* engine);
 // Starts loading the bucket of a key (that of the position a move leads to, before the move
 // is made), so that the probe at the next node entry finds it cached.
 void tt_prefetch(const Engine* engine, uint64_t key);
+// The same for the position m leads to: its table bucket and its evaluation-cache slot.
+void prefetch_child(const Engine* engine, Move m);
 void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move);
 // Used entries in thousandths.
 double tt_hashfull(const Engine* engine);

@@ -97,6 +97,24 @@ TEST(Attacks, MultipliersSeparateEverySubsetWithOtherAttacks) {
     }
 }
 
+// The one-lookup rook and bishop attacks against the walks of their two lines, for every
+// occupancy of each square's inner squares, with noise beyond them.
+TEST(Attacks, SliderLookupsEqualBothLineWalks) {
+  uint64_t seed = 7;
+  for (int sq = 0; sq < 64; ++sq)
+    for (int first_dir : {0, 2}) {
+      const Bitboard mask = line_mask[sq][first_dir] | line_mask[sq][first_dir + 1];
+      Bitboard occupied = 0;
+      do {
+        const Bitboard expected = walk(sq, first_dir, ~occupied) | walk(sq, first_dir + 1, ~occupied);
+        const Bitboard board = occupied | (next_random(&seed) & ~mask);
+        ASSERT_EQ(first_dir == 0 ? rook_attacks(sq, board) : bishop_attacks(sq, board), expected)
+            << "square " << sq << " occupancy " << std::hex << board;
+        occupied = (occupied - mask) & mask;
+      } while (occupied);
+    }
+}
+
 TEST(Attacks, SliderCases) {
   const Bitboard empty_board = 0;
   EXPECT_EQ(rook_attacks(square("a1"), empty_board), 0x01010101010101feull);

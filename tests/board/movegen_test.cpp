@@ -158,3 +158,39 @@ TEST(MoveGen, CrowdedArmies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quiescence leaves the pushes out where no pawn can promote, keeping only their number.
+TEST(MoveGen, PawnPushCountMatchesGeneration) {
+  const struct {
+    const char* fen;
+    bool can_promote;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},  // 16 pushes
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", false},
+      // A file-pinned pawn pushes, a diagonally pinned one does not; a blocked double step.
+      {"4k3/4r3/8/b7/8/8/3PP1P1/4K1n1 w - - 0 1", false},
+      // Blocked pawns, and a double step beside an enemy pawn (it carries EP_FLAG).
+      {"4k3/8/8/8/3p4/3P4/2P1P3/4K3 w - - 0 1", false},
+      {"4k3/1P6/8/8/8/8/4P3/4K3 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/6p1/4K3 b - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
+  };
+  for (const auto& c : cases) {
+    Position pos;
+    load(&pos, c.fen);
+    ScoredMove buffer[LIST_ROOM];
+    MoveList list;
+    init_move_list(&list, &pos, buffer);
+    list.pinned = pinned_pieces(&pos, pos.side, pos.king_square[pos.side]);
+    EXPECT_EQ(pawn_can_promote(&list), c.can_promote) << c.fen;
+    const int counted = count_pawn_pushes(&list);
+    gen_pawn_pushes(&list);
+    if (!c.can_promote) {
+      EXPECT_EQ(counted, int(list.end - list.begin)) << c.fen;
+    }
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/query.h"
 #include "board/pst.h"
+#include "platform/platform.h"
 #include "tests/eval/eval_fixture.h"
 
 namespace {
@@ -169,6 +170,24 @@ TEST(EvalCache, CachedResultsEqualFreshOnes) {
     ++checked_other_side;
   }
   EXPECT_GT(checked_other_side, 3000);
+}
+
+// The variant compiled for the popcnt instruction scores every position as the generic one.
+TEST(EvalDriver, PopcountVariantsAgree) {
+  if (!cpu_has_popcount()) GTEST_SKIP() << "the processor has no popcnt instruction";
+  const bool chosen = hardware_popcount;
+  Engine* e = fresh_engine(START_FEN);
+  for (const std::string& fen : playout_fens(10, 200, 11)) {
+    set_fen(e, fen);
+    int scores[2];
+    for (bool hardware : {false, true}) {
+      hardware_popcount = hardware;
+      forget_position(e);
+      scores[hardware] = evaluate_full(e);
+    }
+    EXPECT_EQ(scores[0], scores[1]) << fen;
+  }
+  hardware_popcount = chosen;
 }
 
 TEST(EvalCache, AllocationSizesAndRelease) {

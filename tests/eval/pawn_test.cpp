@@ -137,6 +137,16 @@ TEST(PawnCache, PawnlessKeyZeroNeverHits) {
   EXPECT_EQ(e->pawn_cache.used, 0);
 }
 
+// The pawnless entry fills no slot in the count, yet clearing must still wipe it.
+TEST(PawnCache, ClearingWipesTheKeyZeroEntry) {
+  Engine* e = fresh_engine("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  const PawnEntry* pe = pawn_probe(e);
+  ASSERT_EQ(pe->open_files, ~Bitboard(0));
+  ASSERT_EQ(e->pawn_cache.used, 0);
+  table_clear(&e->pawn_cache);
+  EXPECT_EQ(table_slot<PawnEntry>(e->pawn_cache, 0)->open_files, 0u);
+}
+
 struct TermCase {
   const char* fen;
   int passed;  // passed pawn terms, White's view
