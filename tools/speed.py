@@ -5,8 +5,8 @@ cannot spoil.
     tools/speed.py OLD NEW [--rounds N] [--no-callgrind]
 
 1. Instructions: the fixed session below, run under valgrind's callgrind for each engine
-   (both at once); the instruction count is the same on every run, so its ratio NEW/OLD is
-   the firm figure. The session is sent one line at a time, each awaited (uciok, readyok,
+   (both at once); the instruction count varies by a few parts in ten thousand between
+   runs (the hash keys are seeded from the clock), so its ratio NEW/OLD is the firm figure. The session is sent one line at a time, each awaited (uciok, readyok,
    bestmove), as an interface would send it.
 2. Wall time: N rounds of the bench, the two engines taking turns and swapping who goes
    first each round; the medians of the bench nps and their ratio NEW/OLD.
