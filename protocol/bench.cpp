@@ -94,11 +94,11 @@ bool set_up_record(Engine* engine) {
 
 }  // namespace
 
-void bench_command(Engine* session) {
+BenchResult bench_command(Engine* session) {
   const std::unique_ptr<BenchRun> run(new (std::nothrow) BenchRun());
   if (!run || !set_up_record(&run->record)) {
     std::printf("# bench: not enough memory\n");
-    return;
+    return BenchResult{};
   }
   Engine* engine = &run->record;
   engine->protocol = session->protocol;          // the form of its debug lines
@@ -136,6 +136,7 @@ void bench_command(Engine* session) {
   load_keys(&run->run_keys);
   free_tables(engine);
   session->idle = 1;
-  std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nodes * 1000 / (ms ? ms : 1),
-              stopped ? " (stopped)" : "");
+  const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
+  std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
+  return BenchResult{1, stopped, nodes, nps};
 }

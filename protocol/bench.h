@@ -2,8 +2,16 @@
 // the search.
 #pragma once
 
+#include <cstdint>
+
 struct Engine;
+
+struct BenchResult {
+  int ran;  // 0: the tables could not be had, and nothing was searched
+  int stopped;
+  uint64_t nodes, nps;
+};
 
 // Prints "# bench: <nodes> nodes <ms> ms <nps> nps". Searches in a record and tables of its
 // own, so the session's position, options, tables and hash keys stay as they were.
-void bench_command(Engine* engine);
+BenchResult bench_command(Engine* engine);

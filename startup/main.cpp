@@ -1,4 +1,4 @@
 // Mavo: a UCI and xboard chess engine.
 #include "startup/startup.h"
 
-int main() { return run_engine(); }
+int main(int argc, char** argv) { return run_engine(argc, argv); }

@@ -1,6 +1,7 @@
 // Start-up order: random seed, attack tables, keys, then the protocol chosen by line one.
 #include "startup/startup.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "engine/engine.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
+#include "protocol/bench.h"
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
 #include "search/search.h"
@@ -20,10 +22,26 @@ void init_tables(uint32_t tick1, uint32_t tick2) {
   build_reduction_tables();
 }
 
-int run_engine() {
+namespace {
+
+// `mavo bench`, as a distributed tester runs it: the bench line, then a last line with the
+// node count and the speed alone. Nothing is read from input, which may be closed.
+int command_line_bench() {
+  static Engine session;  // large; only its protocol settings matter to the bench
+  session.protocol = PROTOCOL_UCI;
+  const BenchResult result = bench_command(&session);
+  if (!result.ran) return 1;
+  std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", result.nodes, result.nps);
+  return 0;
+}
+
+}  // namespace
+
+int run_engine(int argc, const char* const* argv) {
   const uint32_t tick1 = tick_count();
   init_tables(tick1, tick_count());
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 2 && std::strcmp(argv[1], "bench") == 0) return command_line_bench();
 
   // At most nine characters; the rest of a longer line is the front end's first line.
   char first[10] = {0};
