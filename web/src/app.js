@@ -446,7 +446,7 @@ function update(animated = false) {
     const white = rules.turnOf(positions[i]) === 'w';
     if (!item || white) {
       item = document.createElement('li');
-      item.value = number;
+      item.append(Object.assign(document.createElement('span'), { className: 'number', textContent: `${number}.` }));
       if (!white) item.append(Object.assign(document.createElement('span'), { className: 'ellipsis', textContent: '…' }));
       list.append(item);
     }
@@ -458,7 +458,12 @@ function update(animated = false) {
     item.append(span);
     if (!white) number++;
   });
-  list.querySelector('.current')?.scrollIntoView({ block: 'nearest' });
+  // The move shown kept in sight inside the list, without scrolling the page.
+  const current = list.querySelector('.current');
+  if (current) {
+    const [at, box] = [current.getBoundingClientRect(), list.getBoundingClientRect()];
+    if (at.top < box.top || at.bottom > box.bottom) list.scrollTop += at.top - box.top - box.height / 2;
+  }
 
   const result = analysis ? null : resultOf(replayOf(game).positions);
   $('result').hidden = !result;
@@ -538,7 +543,7 @@ function drawBar(score, turn) {
       text = value > 0 ? `#${value}` : `#-${-value}`;
     } else {
       white = 100 / (1 + Math.exp(-value / 250));
-      text = (value >= 0 ? '+' : '') + (value / 100).toFixed(1);
+      text = Math.abs(value) < 5 ? '0.0' : (value > 0 ? '+' : '') + (value / 100).toFixed(1);
     }
   }
   $('evalbar-white').style.height = `${white}%`;

@@ -51,6 +51,7 @@ function random() {
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 }
 
+const dialogs = [];  // the questions the pages asked
 const servers = new Set();  // stopped at the end, also when a check throws
 const tempDirs = new Set();
 
@@ -475,7 +476,7 @@ async function checkAnalysis(page, chess) {
   for (const san of chess.history().slice(0, ply)) earlier.move(san);
   await boardMatches(page, earlier, `analysis at ply ${ply}`);
   shown = await waitAnalysis(page, earlier, 3, `at ply ${ply}`);
-  await page.screenshot({ path: path.join(options.out, 'analysis.png') });
+  await screenshot(page, 'analysis.png');
   console.log(`analysis after a click on ply ${ply} (${chess.history()[ply - 1]}): bar "${shown.bar}", arrow ${shown.arrows[0]}, first line ${shown.lines[0]}`);
   await page.click('#nav-back');
   earlier.undo();
@@ -541,7 +542,7 @@ async function checkFlag(page) {
 async function checkReload(page) {
   await clockGame(page, 3, 2);
   const chess = await playSome(page, new Chess(), 4);
-  await page.screenshot({ path: path.join(options.out, 'clock.png') });
+  await screenshot(page, 'clock.png');
   const before = { moves: await shownMoves(page), clocks: await clockText(page) };
   await page.reload({ waitUntil: 'load' });
   await waitState(page, ['player']);
@@ -597,7 +598,7 @@ async function checkChess960(page) {
     });
   });
   if (!legal) fail(`Chess960 analysis lines: ${JSON.stringify(lines)}`);
-  await page.screenshot({ path: path.join(options.out, 'chess960.png') });
+  await screenshot(page, 'chess960.png');
   console.log(`Chess960 position 3 by clicks: ${shown.join(' ')} (king onto rook), board as chessops has it; engine told ${sent.slice(2)}; its 3 lines legal: ${lines[0]}`);
 
   // Against the engine from the start: the test castles when it can; every engine move must
@@ -665,11 +666,79 @@ async function checkPhone(browser, url) {
     clocks: [...document.querySelectorAll('.clock')].map((c) => c.checkVisibility()),
   }));
   const moves = await shownMoves(page);
-  await page.evaluate(() => scrollTo(0, 0));
-  await page.screenshot({ path: path.join(options.out, 'phone.png') });
+  await screenshot(page, 'phone.png');
   if (layout.scroll > 390 || layout.board < 340 || !layout.clocks.every(Boolean) || moves.length !== 4) fail(`phone layout: ${JSON.stringify(layout)}, moves ${moves.join(' ')}`);
   console.log(`phone 390x844: page width ${layout.scroll} px, board ${layout.board} px, clocks shown; two moves by taps answered: ${moves.join(' ')}`);
   await page.close();
+}
+
+const resultShown = (page) => page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
+
+// Hint, draw offers, resignation, and the question before a game in progress goes.
+async function checkPlayButtons(page) {
+  await page.select('#colour', 'w');
+  await page.select('#variant', 'standard');
+  await page.select('#time-control', 'move:100');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  await page.click('#hint');
+  await page.waitForFunction(() => document.querySelector('#board [data-arrow]'), { timeout: 10000 });
+  const arrow = await page.$eval('#board [data-arrow]', (g) => g.dataset.arrow);
+  const hinted = new Chess().moves({ verbose: true }).find((m) => m.from + m.to === arrow);
+  if (!hinted) fail(`the hint's arrow ${arrow} is no legal move`);
+  await playMove(page, hinted);
+  await waitState(page, ['player']);
+  const arrowsAfter = await page.$$eval('#board [data-arrow]', (gs) => gs.length);
+  if (arrowsAfter) fail('the hint stays after the move');
+
+  await page.click('#offer-draw');
+  const early = await page.$eval('#notice', (p) => p.textContent);
+  if (!/declines/.test(early) || (await resultShown(page))[0]) fail(`draw offered at move 2: "${early}"`);
+
+  const asked = dialogs.length;
+  page.refuseNextDialog = true;
+  await page.click('#new-game');
+  await new Promise((r) => setTimeout(r, 300));
+  const kept = await shownMoves(page);
+  if (dialogs.length !== asked + 1 || kept.length !== 2) fail(`New game during a game: asked ${dialogs.length - asked} times, moves left ${kept.join(' ')}`);
+
+  await page.click('#resign');
+  await waitState(page, ['over'], 5000);
+  const resigned = await resultShown(page);
+  if (resigned[0] !== '0-1' || !/resigns/.test(resigned[1])) fail(`resigned: "${resigned[1]}"`);
+  console.log(`hint: arrow ${arrow} (${hinted.san}), gone after the move; draw offered at move 2: "${early}"; New game asked "${dialogs[asked]}" and, refused, kept ${kept.join(' ')}; resign: "${resigned[1]}"`);
+
+  // After move 30: locked pawns, where the engine's score is near 0, and a queen up for the
+  // test, where it is not.
+  for (const [fen, move, agrees] of [
+    ['8/8/4k3/1p1p1p2/1P1P1P2/4K3/8/8 w - - 0 40', { from: 'e3', to: 'e2' }, true],
+    ['4k3/8/8/8/8/8/3Q4/4K3 w - - 0 40', { from: 'e1', to: 'f1' }, false],
+  ]) {
+    await setUpFen(page, fen);
+    await waitState(page, ['player']);
+    await playMove(page, move);
+    await waitState(page, ['player']);
+    const score = await page.$eval('#score', (td) => td.textContent);
+    await page.click('#offer-draw');
+    await new Promise((r) => setTimeout(r, 200));
+    const [result, text] = await resultShown(page);
+    const said = await page.$eval('#notice', (p) => p.textContent);
+    if (agrees !== (result === '1/2-1/2' && /agreed/i.test(text)) || (!agrees && (result || !/declines/.test(said)))) fail(`draw offered at move 41 (${fen}), the engine's score ${score}: "${text}", "${said}"`);
+    console.log(`draw offered at move 41 (${fen}), the engine's score ${score}: ${agrees ? `"${text}"` : `"${said}"`}`);
+  }
+}
+
+// A screenshot of the page at the top with the boxes of settings closed, opened again after.
+async function screenshot(page, name) {
+  const open = await page.evaluate(() => {
+    const boxes = [...document.querySelectorAll('details')];
+    const was = boxes.map((box) => box.open);
+    for (const box of boxes) box.open = false;
+    scrollTo(0, 0);
+    return was;
+  });
+  await page.screenshot({ path: path.join(options.out, name) });
+  await page.evaluate((was) => document.querySelectorAll('details').forEach((box, i) => (box.open = was[i])), open);
 }
 
 function watchConsole(page) {
@@ -681,11 +750,19 @@ function watchConsole(page) {
     // A download is handed to the browser, not loaded.
     if (!request.url().startsWith('blob:')) fail(`request failed: ${request.url()}`);
   });
-  // The page asks before it throws a game away or resigns: the test agrees.
-  page.on('dialog', (dialog) => dialog.accept());
+  // The page asks before it throws a game away or resigns: the test agrees, unless told to
+  // say no once.
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
+    if (page.refuseNextDialog) {
+      page.refuseNextDialog = false;
+      return dialog.dismiss();
+    }
+    return dialog.accept();
+  });
 }
 
-async function newPage(browser, viewport = { width: 1100, height: 760 }) {
+async function newPage(browser, viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   watchConsole(page);
@@ -752,11 +829,11 @@ async function main() {
         if (!(await checkStopMidSearch(page, chess))) break;
         continue;
       }
-      if (plies >= 10 && plies <= 21) await page.screenshot({ path: path.join(options.out, 'mid-game.png') });
+      if (plies >= 10 && plies <= 21) await screenshot(page, 'mid-game.png');
       await playMove(page, pickMove(chess));
       await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n, { timeout: 10000 }, plies);
     }
-    await page.screenshot({ path: path.join(options.out, 'game-end.png') });
+    await screenshot(page, 'game-end.png');
 
     const shown = await page.$eval('#result', (p) => ({ hidden: p.hidden, result: p.dataset.result, text: p.textContent }));
     const want = expectedResult(chess);
@@ -772,6 +849,7 @@ async function main() {
     await benchInBrowser(page);
     await checkNewGameMidSearch(page);
     if (!eloRange) await checkLevelsOffered(browser);
+    await checkPlayButtons(page);
     await checkFlag(page);
     await checkReload(page);
     await checkPromotion(page);
