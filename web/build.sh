@@ -16,21 +16,23 @@ cmake --build "$build" -j "${JOBS:-4}"
 
 [ -d "$web/node_modules" ] || (cd "$web" && npm ci --no-audit --no-fund)
 
-# Only what the page loads: the engine, our files, the two libraries' modules and assets.
+# Only what the page loads: the engine, our files, the libraries' modules and assets.
 dist=$web/dist
 rm -rf "$dist"
 mkdir -p "$dist/lib" "$dist/assets/pieces" "$dist/assets/extensions"
 cp "$build/mavo.js" "$build/mavo.wasm" "$dist/"
 cp "$web"/src/* "$dist/"
-cp "$web/node_modules/chess.js/dist/esm/chess.js" "$dist/lib/"
+mkdir -p "$dist/lib/chessops"
+cp "$web"/node_modules/chessops/dist/esm/*.js "$dist/lib/chessops/"
+cp "$web/node_modules/@badrap/result/dist/mjs/index.mjs" "$dist/lib/result.mjs"
 board=$web/node_modules/cm-chessboard
 mkdir -p "$dist/lib/cm-chessboard"
 cp -r "$board/src" "$dist/lib/cm-chessboard/"
-find "$dist/lib/cm-chessboard/src/extensions" -mindepth 1 -maxdepth 1 ! -name markers ! -name promotion-dialog -exec rm -r {} +
+find "$dist/lib/cm-chessboard/src/extensions" -mindepth 1 -maxdepth 1 ! -name markers ! -name arrows ! -name promotion-dialog -exec rm -r {} +
 find "$dist/lib/cm-chessboard" -name '*.md' -delete
 cp "$board/assets/chessboard.css" "$dist/assets/"
 cp "$board/assets/pieces/standard.svg" "$dist/assets/pieces/"
-for extension in markers promotion-dialog; do
+for extension in markers arrows promotion-dialog; do
   mkdir -p "$dist/assets/extensions/$extension"
   cp "$board/assets/extensions/$extension"/*.css "$board/assets/extensions/$extension"/*.svg "$dist/assets/extensions/$extension/" 2>/dev/null || true
 done

@@ -1,20 +1,30 @@
-// Plays a whole game against Mavo in headless Chromium, by clicking on the page as a person
-// would, with moves picked at random (seeded) from chess.js. Checks that every engine move
-// shown is legal and that the board shows the game, that "Move now" (stop) and "isready"
-// work during a long search, that take back restores the position, and that the game ends
-// with the result chess.js finds; then a promotion by the dialog and the strength levels, on
-// pages served from changed copies. Any console error of the page fails the test.
+// Plays games against Mavo in headless Chromium, by clicking on the page as a person would.
+// A whole game with moves picked at random (seeded) from chess.js: every engine move shown
+// must be legal, the board must show the game, "Move now" (stop) and "isready" work during
+// a long search, take back restores the position, the "Line" never starts with the move just
+// played, and the game ends with the result chess.js finds. Then its PGN, copied and
+// downloaded, parsed back to the same moves and loaded again; analysis of it (three lines,
+// the bar, the arrow, a click in the move list); a game on a short clock played to a flag,
+// and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
+// played on (a promotion by the dialog); a Chess960 game with both castlings; the phone
+// layout. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
 //                                  [--seed N] [--colour w|b] [--bench-nodes N]
-// Needs the page built (bash web/build.sh). Prints the game and the load times, and after
-// the game the engine's bench in the browser (its node count must be N when given).
+// Needs the page built (bash web/build.sh). Prints what each check saw and the load times,
+// and after the first game the engine's bench in the browser (its node count must be N when
+// given); saves screenshots in the --out folder.
 import { spawn } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
+import { Chess as Chess960 } from 'chessops/chess';
+import { parseFen } from 'chessops/fen';
+import { parsePgn } from 'chessops/pgn';
+import { makeSanAndPlay, parseSan } from 'chessops/san';
+import { makeSquare, parseUci } from 'chessops/util';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -41,6 +51,7 @@ function random() {
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 }
 
+const dialogs = [];  // the questions the pages asked
 const servers = new Set();  // stopped at the end, also when a check throws
 const tempDirs = new Set();
 
@@ -81,8 +92,14 @@ const expectedPieces = (chess) =>
     .sort()
     .join(' ');
 
+// The same for a chessops position (Chess960).
+const positionPieces = (pos) => [...pos.board].map(([sq, p]) => `${makeSquare(sq)}:${p.color[0]}${p.role === 'knight' ? 'n' : p.role[0]}`).sort().join(' ');
+async function boardMatchesPosition(page, pos, what) {
+  return boardMatches(page, { board: () => null, pieces: positionPieces(pos) }, what);
+}
+
 async function boardMatches(page, chess, what) {
-  const want = expectedPieces(chess);
+  const want = chess.pieces || expectedPieces(chess);
   for (let i = 0; i < 40; i++) {
     if ((await shownPieces(page)) === want) return true;
     await new Promise((r) => setTimeout(r, 50));  // the board may still be animating
@@ -168,7 +185,7 @@ const countReadyok = (page) => page.$eval('#log', (pre) => pre.textContent.split
 
 // During a 30-second search: "isready" is answered, and "Move now" plays a move at once.
 async function checkStopMidSearch(page, chess) {
-  await page.select('#movetime', '30000');
+  await page.select('#time-control', 'move:30000');
   const move = chess.moves({ verbose: true })[0];
   const before = await countReadyok(page);
   await playMove(page, move);
@@ -187,7 +204,7 @@ async function checkStopMidSearch(page, chess) {
   const stopMs = Date.now() - start;
   console.log(`mid-search: readyok after ${readyMs} ms; Move now (stop) to the engine's move on the board: ${stopMs} ms`);
   if (stopMs > 1000) fail(`stop took ${stopMs} ms`);
-  await page.select('#movetime', '100');
+  await page.select('#time-control', 'move:100');
   return takeEngineMoves(page, chess);
 }
 
@@ -240,14 +257,14 @@ async function checkFlip(page) {
 // A new game started during a search: that search's move must not land in the new one.
 async function checkNewGameMidSearch(page) {
   await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:30000');
   await page.click('#new-game');
   await waitState(page, ['player']);
-  await page.select('#movetime', '30000');
   await playMove(page, { from: 'e2', to: 'e4' });
   // At a set strength the engine shows its lines only with its move, so the test waits for
   // the search to be under way, not for a depth.
   await page.waitForFunction(() => document.body.dataset.state === 'engine', { timeout: 10000 });
-  await page.click('#new-game');
+  await page.click('#new-game');  // the page asks first: the test's dialog handler agrees
   await waitState(page, ['player'], 5000);
   await new Promise((r) => setTimeout(r, 500));
   const after = await shownMoves(page);
@@ -267,9 +284,7 @@ async function patchedPage(browser, patches) {
     writeFileSync(path.join(dir, file), source.replace(from, to));
   }
   const { server, url } = await startServer(dir);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 700 });
-  watchConsole(page);
+  const page = await newPage(browser);
   await page.goto(url, { waitUntil: 'load' });
   await waitState(page, ['player']);
   const close = async () => {
@@ -281,8 +296,21 @@ async function patchedPage(browser, patches) {
   return { page, close };
 }
 
-// Until the engine has strength levels of its own: a page whose engine is made to offer
-// UCI_Elo shows the levels and sends the one chosen before its next search.
+// The levels offered are the measured ones the engine can be set to, each with its measured
+// rating, and "Full strength" once; the one chosen goes out before the engine's next search.
+async function checkLevels(page, min, max) {
+  const levels = await page.$$eval('#strength option', (options) => options.map((o) => [o.value, o.textContent]));
+  const measured = { 1000: 979, 1200: 1229, 1400: 1398, 1600: 1677 };
+  const want = Object.keys(measured).filter((elo) => elo >= min && elo <= max).concat('full');
+  const values = levels.map(([value]) => value);
+  if (values.join(' ') !== want.join(' ')) fail(`levels offered for UCI_Elo ${min}..${max}: ${values.join(' ')}, not ${want.join(' ')}`);
+  for (const [value, text] of levels) if (measured[value] && !text.includes(String(measured[value]))) fail(`level ${value} labelled "${text}", without its measured ${measured[value]}`);
+  if (levels.filter(([, text]) => /full strength/i.test(text)).length !== 1) fail(`"Full strength" not offered once: ${levels.map(([, t]) => t).join(' | ')}`);
+  console.log(`strength levels (UCI_Elo ${min}..${max}): ${levels.map(([, text]) => text).join(' | ')}`);
+  return values;
+}
+
+// An engine made to offer UCI_Elo 1200..2800: the page offers only the measured levels in it.
 async function checkLevelsOffered(browser) {
   const { page, close } = await patchedPage(browser, [
     {
@@ -291,27 +319,30 @@ async function checkLevelsOffered(browser) {
       to: "print: (line) => { if (line === 'uciok') postMessage({ line: 'option name UCI_Elo type spin default 2800 min 1200 max 2800' }); postMessage({ line }); },",
     },
   ]);
-  const levels = await page.$$eval('#strength option', (options) => options.map((o) => o.value));
-  const shown = await page.$eval('#strength-label', (label) => label.checkVisibility());
-  if (!shown || levels.length !== 9 || levels[0] !== 'full' || levels[1] !== '1200' || levels[8] !== '2800') fail(`levels offered: shown ${shown}, ${levels.join(' ')}`);
-  await page.select('#strength', '1200');
-  await playMove(page, { from: 'e2', to: 'e4' });
-  await page.waitForFunction(() => document.getElementById('log').textContent.includes('> go'), { timeout: 10000 });
-  const sent = await page.$eval('#log', (pre) => pre.textContent.split('\n').filter((l) => l.startsWith('> ')));
-  const at = (text) => sent.findIndex((l) => l.startsWith(text));
-  const elo = at('> setoption name UCI_Elo value 1200'), limit = at('> setoption name UCI_LimitStrength value true');
-  if (elo < 0 || limit < 0 || elo > at('> position') || limit > at('> position')) fail(`the level was not sent before the search: ${sent.join(' | ')}`);
-  console.log(`strength levels (engine made to offer UCI_Elo 1200..2800): ${levels.slice(1).join(' ')}; Elo 1200 sent before the search`);
-
+  await checkLevels(page, 1200, 2800);
   await close();
 }
 
-// A game started where White promotes at once: the legal moves are marked, the dialog offers
-// the pieces, a knight leaves king and knight against king, and the page calls the draw.
-async function checkPromotion(browser) {
+// Sets up fen by pasting it into the page, with the page's clock and variant settings.
+async function setUpFen(page, fen) {
+  await page.evaluate(() => (document.getElementById('game-box').open = true));
+  await page.$eval('#import-text', (area, text) => (area.value = text), fen);
+  await page.click('#set-up-fen');
+}
+
+const pageFen = (page) => page.evaluate(() => self.mavo.state().game.start);
+
+// A FEN set up where White promotes at once, played on: the legal moves are marked, the
+// dialog offers the pieces, a knight leaves king and knight against king, a draw.
+async function checkPromotion(page) {
   const fen = '8/P5k1/8/8/8/8/6K1/8 w - - 0 1';
-  const { page, close } = await patchedPage(browser, [{ file: 'app.js', from: 'const START = DEFAULT_POSITION;', to: `const START = '${fen}';` }]);
+  await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:100');
+  await page.select('#variant', 'standard');
+  await setUpFen(page, fen);
+  await waitState(page, ['player']);
   const chess = new Chess(fen);
+  await boardMatches(page, chess, 'the FEN set up');
   await clickSquare(page, 'a7');
   const marked = await page.$$eval('#board g[data-square] use.marker-dot', (uses) => uses.map((u) => u.parentNode.dataset.square));
   if (marked.join(' ') !== 'a8') fail(`legal moves of a7 marked: ${marked.join(' ')}`);
@@ -324,8 +355,390 @@ async function checkPromotion(browser) {
   const moves = await shownMoves(page);
   const result = await page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
   if (moves.join(' ') !== 'a8=N' || result[0] !== '1/2-1/2' || !/insufficient material/i.test(result[1])) fail(`after a8=N the page shows moves "${moves.join(' ')}", result "${result[1]}"`);
-  console.log(`promotion: a7 marks ${marked.join(' ')}; the dialog's knight gives ${moves.join(' ')}, result "${result[1]}"`);
-  await close();
+  const pgn = await exportedPgn(page);
+  if (!pgn.includes('[SetUp "1"]') || !pgn.includes(`[FEN "${fen}"]`)) fail(`the PGN of a game from a FEN has no FEN tag:\n${pgn}`);
+  console.log(`FEN set up (${fen}) and played on: a7 marks ${marked.join(' ')}; the dialog's knight gives ${moves.join(' ')}, result "${result[1]}"; its PGN has SetUp and FEN`);
+}
+
+// The PGN the page copies to the clipboard (or, without one, writes into its text box).
+async function exportedPgn(page) {
+  await page.evaluate(() => (document.getElementById('game-box').open = true));
+  await page.$eval('#import-text', (area) => (area.value = ''));
+  await page.click('#copy-pgn');
+  await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 5000 });
+  const copied = await page.evaluate(async () => {
+    try {
+      return await navigator.clipboard.readText();
+    } catch {
+      return '';
+    }
+  });
+  return copied || page.$eval('#import-text', (area) => area.value);
+}
+
+// The PGN of the game just played: copied and downloaded alike, the seven tags first and
+// the engine named with its level and rating, parsed back to the moves shown, and loaded
+// into the page again to the same moves and result.
+async function checkPgn(page, browser, chess, colour, level) {
+  const pgn = await exportedPgn(page);
+  const downloads = mkdtempSync(path.join(tmpdir(), 'mavo-pgn-'));
+  tempDirs.add(downloads);
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#download-pgn');
+  let downloaded = '';
+  for (let i = 0; i < 100 && !downloaded; i++) {
+    await new Promise((r) => setTimeout(r, 50));
+    const file = readdirSync(downloads).find((f) => f.endsWith('.pgn'));
+    if (file) downloaded = readFileSync(path.join(downloads, file), 'utf8');
+  }
+  if (downloaded !== pgn) fail(`the downloaded PGN differs from the copied one:\n${downloaded}\n---\n${pgn}`);
+
+  const [game] = parsePgn(pgn);
+  const tags = [...game.headers.keys()];
+  const seven = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
+  if (tags.slice(0, 7).join(' ') !== seven.join(' ')) fail(`PGN tags ${tags.join(' ')}`);
+  const engineSide = colour === 'w' ? 'Black' : 'White';
+  const name = game.headers.get(engineSide), elo = game.headers.get(`${engineSide}Elo`);
+  const measured = { 1000: '979', 1200: '1229', 1400: '1398', 1600: '1677' }[level];
+  if (!name.includes('Mavo') || (measured && (!name.includes(level) || elo !== measured))) fail(`the engine in the PGN: ${engineSide} "${name}", Elo ${elo}, at level ${level}`);
+  const sans = [...game.moves.mainline()].map((node) => node.san);
+  if (sans.join(' ') !== chess.history().join(' ')) fail(`PGN moves ${sans.join(' ')}, the game ${chess.history().join(' ')}`);
+  if (game.headers.get('Result') !== expectedResult(chess)) fail(`PGN result ${game.headers.get('Result')}, the game's ${expectedResult(chess)}`);
+
+  await page.$eval('#import-text', (area, text) => (area.value = text), pgn);
+  await page.click('#new-game');  // a finished game goes without asking
+  await waitState(page, ['player', 'engine']);
+  await page.click('#load-pgn');
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, { timeout: 5000 }, sans.length);
+  const loaded = await shownMoves(page);
+  const result = await page.$eval('#result', (p) => p.dataset.result);
+  if (loaded.join(' ') !== sans.join(' ') || result !== game.headers.get('Result')) fail(`PGN loaded as "${loaded.join(' ')}", result ${result}`);
+  await boardMatches(page, chess, 'the PGN loaded');
+  console.log(`PGN: copied = downloaded, ${pgn.split('\n').length} lines, tags ${tags.join(' ')}; ${engineSide} "${name}" Elo ${elo}; parsed back to the ${sans.length} plies shown; loaded again: the same moves, result ${result}`);
+  console.log(pgn.split('\n\n')[0].split('\n').map((l) => '  ' + l).join('\n'));
+}
+
+const analysisShown = (page) =>
+  page.evaluate(() => ({
+    lines: [...document.querySelectorAll('#lines li')].map((li) => li.textContent),
+    arrows: [...document.querySelectorAll('#board [data-arrow]')].map((g) => g.dataset.arrow),
+    bar: document.getElementById('evalbar').checkVisibility() ? document.getElementById('evalbar').dataset.score : null,
+    stats: document.getElementById('analysis-stats').textContent,
+  }));
+
+// Waits for n lines of analysis whose first moves are legal in chess, with the best one as
+// the arrow; returns what the page shows.
+async function waitAnalysis(page, chess, n, what) {
+  let shown = null;
+  for (let i = 0; i < 200; i++) {
+    shown = await analysisShown(page);
+    if (shown.lines.length === n && shown.arrows.length === 1 && /depth ([5-9]|\d\d)/.test(shown.stats)) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const firsts = shown.lines.map((l) => l.split(/\s+/).find((w) => /^[a-hKQRBNO]/.test(w)));
+  const legal = firsts.every((san) => {
+    try {
+      const copy = new Chess(chess.fen());
+      copy.move(san);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+  const best = legal && firsts[0] ? new Chess(chess.fen()).move(firsts[0]) : null;
+  const arrowOk = best && shown.arrows[0] === best.from + best.to;
+  if (shown.lines.length !== n || !legal || !arrowOk || !shown.bar) fail(`analysis ${what}: lines ${JSON.stringify(shown.lines)}, arrows ${shown.arrows}, bar "${shown.bar}", stats ${shown.stats}`);
+  return shown;
+}
+
+// Analysis of the game just played: three lines, the bar and the arrow; a click on a move
+// of the list shows that position and the analysis follows it.
+async function checkAnalysis(page, chess) {
+  await page.click('#analyse');
+  await waitState(page, ['analysis']);
+  await page.select('#multipv', '3');
+  let shown;
+  if (chess.isGameOver()) {
+    // Nothing to search in a mate or a draw: the page says so.
+    await page.waitForFunction(() => /over/.test(document.getElementById('analysis-stats').textContent), { timeout: 5000 }).catch(() => {});
+    shown = await analysisShown(page);
+    if (shown.lines.length || shown.arrows.length || !/over/.test(shown.stats)) fail(`analysis of the final position: ${JSON.stringify(shown)}`);
+    console.log(`analysis of the final position: "${shown.stats}"`);
+  } else {
+    shown = await waitAnalysis(page, chess, 3, 'of the final position');
+    console.log(`analysis of the final position: bar "${shown.bar}", arrow ${shown.arrows[0]}, ${shown.stats}`);
+    for (const line of shown.lines) console.log(`  ${line}`);
+  }
+  const ply = Math.min(8, chess.history().length - 1);
+  await page.click(`#moves .move[data-ply="${ply}"]`);
+  const earlier = new Chess();
+  for (const san of chess.history().slice(0, ply)) earlier.move(san);
+  await boardMatches(page, earlier, `analysis at ply ${ply}`);
+  shown = await waitAnalysis(page, earlier, 3, `at ply ${ply}`);
+  await screenshot(page, 'analysis.png');
+  console.log(`analysis after a click on ply ${ply} (${chess.history()[ply - 1]}): bar "${shown.bar}", arrow ${shown.arrows[0]}, first line ${shown.lines[0]}`);
+  await page.click('#nav-back');
+  earlier.undo();
+  await boardMatches(page, earlier, `analysis one move back, at ply ${ply - 1}`);
+  await page.click('#analyse');
+  await waitState(page, ['over', 'player', 'engine']);
+}
+
+const clockText = (page) => page.evaluate(() => [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.time').textContent}`).sort());
+const seconds = (text) => text.split(':').reduce((a, b) => a * 60 + Number(b), 0);
+
+// Starts a game as White on a custom clock of minutes + increment seconds.
+async function clockGame(page, minutes, increment) {
+  await page.select('#colour', 'w');
+  await page.select('#variant', 'standard');
+  await page.select('#time-control', 'custom');
+  await page.$eval('#custom-minutes', (input, v) => (input.value = v), String(minutes));
+  await page.$eval('#custom-increment', (input, v) => (input.value = v), String(increment));
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+}
+
+// Plays n random moves of the test's side against the engine; returns the game.
+async function playSome(page, chess, n) {
+  for (let i = 0; i < n; i++) {
+    await waitState(page, ['player', 'over']);
+    if (!(await takeEngineMoves(page, chess)) || (await state(page)) === 'over') break;
+    const plies = chess.history().length;
+    await playMove(page, pickMove(chess));
+    await page.waitForFunction((k) => document.querySelectorAll('#moves .move').length > k, { timeout: 10000 }, plies);
+  }
+  await waitState(page, ['player', 'over']);
+  await takeEngineMoves(page, chess);
+  return chess;
+}
+
+// A game on a six-second clock: the engine gets its clock as wtime/btime/winc/binc, and the
+// test, which stops moving, loses on time; then a flag where the opponent has only its king:
+// a draw.
+async function checkFlag(page) {
+  await clockGame(page, 0.1, 0);
+  const chess = await playSome(page, new Chess(), 3);
+  const go = await page.$eval('#log', (pre) => pre.textContent.split('> ucinewgame').pop().split('\n').filter((l) => l.startsWith('> go')));
+  if (!go.length || !go.every((l) => /^> go wtime \d+ btime \d+ winc 0 binc 0$/.test(l))) fail(`the engine's clock: ${go.join(' | ')}`);
+  await waitState(page, ['over'], 15000);
+  const result = await page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
+  const clocks = await clockText(page);
+  if (result[0] !== '0-1' || !/time/i.test(result[1]) || !clocks.includes('w 0:00.0')) fail(`White's flag: result "${result[1]}", clocks ${clocks}`);
+  const pgn = await exportedPgn(page);
+  if (!pgn.includes('[TimeControl "6+0"]') || !pgn.includes('[Result "0-1"]')) fail(`PGN of the game lost on time:\n${pgn}`);
+  console.log(`clock 0.1 + 0: ${chess.history().length} plies, engine told "${go[go.length - 1].slice(2)}"; White's flag falls: "${result[1]}", clocks ${clocks.join(', ')}; PGN TimeControl 6+0`);
+
+  await setUpFen(page, '4k3/8/8/8/8/8/8/4K2Q w - - 0 1');
+  await waitState(page, ['player']);
+  await waitState(page, ['over'], 15000);
+  const draw = await page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
+  if (draw[0] !== '1/2-1/2') fail(`White's flag against a bare king: "${draw[1]}"`);
+  console.log(`White's flag against a bare king: "${draw[1]}"`);
+}
+
+// A game on 3 + 2 reloaded mid-game: the same moves, the board and the clocks come back, and
+// the game goes on.
+async function checkReload(page) {
+  await clockGame(page, 3, 2);
+  const chess = await playSome(page, new Chess(), 4);
+  await screenshot(page, 'clock.png');
+  const before = { moves: await shownMoves(page), clocks: await clockText(page) };
+  await page.reload({ waitUntil: 'load' });
+  await waitState(page, ['player']);
+  const after = { moves: await shownMoves(page), clocks: await clockText(page) };
+  await boardMatches(page, chess, 'after the reload');
+  const drift = before.clocks.map((c, i) => Math.abs(seconds(c.split(' ')[1]) - seconds(after.clocks[i].split(' ')[1])));
+  if (after.moves.join(' ') !== before.moves.join(' ') || drift.some((d) => d > 3)) fail(`reload: moves "${before.moves.join(' ')}" -> "${after.moves.join(' ')}", clocks ${before.clocks} -> ${after.clocks}`);
+  await playSome(page, chess, 1);
+  console.log(`reload of a 3 + 2 game after ${before.moves.length} plies: the same moves, clocks ${before.clocks.join(', ')} -> ${after.clocks.join(', ')}; played on to ${chess.history().length} plies`);
+}
+
+// Chess960 position 3 (bqnnrkrb): in analysis, both sides' moves by clicks, White castling
+// short (king takes its rook g1) and Black long (king f8 takes rook e8 to c8), as the board
+// and the engine, told UCI_Chess960, see them; then a game against the engine from there.
+async function checkChess960(page) {
+  await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:100');
+  await page.select('#variant', 'chess960');
+  await page.$eval('#chess960-number', (input) => (input.value = '3'));
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  const start = await pageFen(page);
+  if (!start.startsWith('bqnnrkrb/pppppppp/8/8/8/8/PPPPPPPP/BQNNRKRB w')) fail(`Chess960 position 3 is ${start}`);
+  await page.click('#analyse');
+  await waitState(page, ['analysis']);
+  const pos = Chess960.fromSetup(parseFen(start).unwrap()).unwrap();
+  const sans = [];
+  for (const uci of ['c1b3', 'c8b6', 'd1c3', 'd8c6', 'f1g1', 'f8e8']) {
+    const move = parseUci(uci);
+    await clickSquare(page, makeSquare(move.from));
+    await clickSquare(page, makeSquare(move.to));
+    sans.push(makeSanAndPlay(pos, move));
+    await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, { timeout: 5000 }, sans.length);
+    await new Promise((r) => setTimeout(r, 250));  // at a person's pace: the board moves the piece first
+  }
+  const shown = await shownMoves(page);
+  await boardMatchesPosition(page, pos, 'after both castlings');
+  if (shown.join(' ') !== 'Nb3 Nb6 Nc3 Nc6 O-O O-O-O') fail(`Chess960 castlings: moves ${shown.join(' ')}`);
+  const log = await page.$eval('#log', (pre) => pre.textContent);
+  const sent = log.split('\n').filter((l) => l.startsWith('> position') && l.includes('f8e8')).pop();
+  if (!/> setoption name UCI_Chess960 value true/.test(log) || !sent || !sent.includes('BQNNRKRB w GEge - 0 1 moves c1b3 c8b6 d1c3 d8c6 f1g1 f8e8')) fail(`the engine was not told the Chess960 game: ${sent}`);
+  let lines = [];
+  for (let i = 0; i < 200 && lines.length < 3; i++) {
+    lines = await page.$$eval('#lines .line-moves', (spans) => spans.map((s) => s.textContent));
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const legal = lines.length === 3 && lines.every((text) => {
+    const copy = pos.clone();
+    return text.split(' ').filter((w) => !/^\d/.test(w)).every((san) => {
+      const move = parseSan(copy, san);
+      if (move) copy.play(move);
+      return !!move;
+    });
+  });
+  if (!legal) fail(`Chess960 analysis lines: ${JSON.stringify(lines)}`);
+  await screenshot(page, 'chess960.png');
+  console.log(`Chess960 position 3 by clicks: ${shown.join(' ')} (king onto rook), board as chessops has it; engine told ${sent.slice(2)}; its 3 lines legal: ${lines[0]}`);
+
+  // Against the engine from the start: the test castles when it can; every engine move must
+  // be legal in Chess960.
+  await page.click('#analyse');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  const game = Chess960.fromSetup(parseFen(start).unwrap()).unwrap();
+  const played = [];
+  let castled = [];
+  for (let ply = 0; ply < 24 && !game.isEnd(); ply++) {
+    await waitState(page, ['player', 'over']);
+    const moves = await shownMoves(page);
+    for (const san of moves.slice(played.length)) {
+      const move = parseSan(game, san);
+      if (!move) {
+        fail(`Chess960: illegal move shown ${san} after ${played.join(' ')}`);
+        return;
+      }
+      if (san.startsWith('O-O')) castled.push(`${game.turn} ${san}`);
+      game.play(move);
+      played.push(san);
+    }
+    if ((await state(page)) === 'over' || game.isEnd()) break;
+    if (!(await boardMatchesPosition(page, game, `Chess960 game after ${played.length} plies`))) return;
+    const dests = [...game.allDests()].flatMap(([from, tos]) => [...tos].map((to) => ({ from, to })));
+    const castle = dests.find((m) => game.board.get(m.from).role === 'king' && game.board.get(m.to)?.role === 'rook' && game.board.get(m.to).color === game.turn);
+    const plan = ['c1b3', 'd1c3'].map(parseUci).find((m) => dests.some((d) => d.from === m.from && d.to === m.to));
+    const move = castle || plan || dests[Math.floor(random() * dests.length)];
+    await clickSquare(page, makeSquare(move.from));
+    await clickSquare(page, makeSquare(move.to));
+    if (game.board.get(move.from).role === 'pawn' && (move.to >= 56 || move.to < 8)) {
+      const button = await page.waitForSelector('.promotion-dialog-button-group[data-piece="wq"]', { timeout: 5000 });
+      await button.click();
+    }
+    await page.waitForFunction((k) => document.querySelectorAll('#moves .move').length > k, { timeout: 10000 }, played.length);
+  }
+  if (!castled.some((c) => c.startsWith('white'))) fail(`Chess960 game: White did not castle: ${played.join(' ')}`);
+  console.log(`Chess960 game against the engine, ${played.length} plies, every move legal; castlings ${castled.join(', ')}: ${played.join(' ')}`);
+}
+
+// The phone: the board fills the width, nothing sticks out sideways, and a move by a tap
+// is answered.
+async function checkPhone(browser, url) {
+  const page = await newPage(browser, { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitState(page, ['player', 'engine', 'over']);
+  await page.select('#colour', 'w');
+  await page.select('#variant', 'standard');
+  await page.select('#time-control', '1+0');  // the engine then takes some two seconds a move
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  for (const [from, to] of [['e2', 'e4'], ['d2', 'd4']]) {
+    const n = (await shownMoves(page)).length;
+    for (const square of [from, to]) {
+      const box = await (await page.$(`#board rect[data-square="${square}"]`)).boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    }
+    await page.waitForFunction((k) => document.querySelectorAll('#moves .move').length >= k + 2, { timeout: 20000 }, n);
+    await waitState(page, ['player']);
+  }
+  const layout = await page.evaluate(() => ({
+    scroll: document.documentElement.scrollWidth,
+    board: Math.round(document.getElementById('board').getBoundingClientRect().width),
+    clocks: [...document.querySelectorAll('.clock')].map((c) => c.checkVisibility()),
+  }));
+  const moves = await shownMoves(page);
+  await screenshot(page, 'phone.png');
+  if (layout.scroll > 390 || layout.board < 340 || !layout.clocks.every(Boolean) || moves.length !== 4) fail(`phone layout: ${JSON.stringify(layout)}, moves ${moves.join(' ')}`);
+  console.log(`phone 390x844: page width ${layout.scroll} px, board ${layout.board} px, clocks shown; two moves by taps answered: ${moves.join(' ')}`);
+  await page.close();
+}
+
+const resultShown = (page) => page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
+
+// Hint, draw offers, resignation, and the question before a game in progress goes.
+async function checkPlayButtons(page) {
+  await page.select('#colour', 'w');
+  await page.select('#variant', 'standard');
+  await page.select('#time-control', 'move:100');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  await page.click('#hint');
+  await page.waitForFunction(() => document.querySelector('#board [data-arrow]'), { timeout: 10000 });
+  const arrow = await page.$eval('#board [data-arrow]', (g) => g.dataset.arrow);
+  const hinted = new Chess().moves({ verbose: true }).find((m) => m.from + m.to === arrow);
+  if (!hinted) fail(`the hint's arrow ${arrow} is no legal move`);
+  await playMove(page, hinted);
+  await waitState(page, ['player']);
+  const arrowsAfter = await page.$$eval('#board [data-arrow]', (gs) => gs.length);
+  if (arrowsAfter) fail('the hint stays after the move');
+
+  await page.click('#offer-draw');
+  const early = await page.$eval('#notice', (p) => p.textContent);
+  if (!/declines/.test(early) || (await resultShown(page))[0]) fail(`draw offered at move 2: "${early}"`);
+
+  const asked = dialogs.length;
+  page.refuseNextDialog = true;
+  await page.click('#new-game');
+  await new Promise((r) => setTimeout(r, 300));
+  const kept = await shownMoves(page);
+  if (dialogs.length !== asked + 1 || kept.length !== 2) fail(`New game during a game: asked ${dialogs.length - asked} times, moves left ${kept.join(' ')}`);
+
+  await page.click('#resign');
+  await waitState(page, ['over'], 5000);
+  const resigned = await resultShown(page);
+  if (resigned[0] !== '0-1' || !/resigns/.test(resigned[1])) fail(`resigned: "${resigned[1]}"`);
+  console.log(`hint: arrow ${arrow} (${hinted.san}), gone after the move; draw offered at move 2: "${early}"; New game asked "${dialogs[asked]}" and, refused, kept ${kept.join(' ')}; resign: "${resigned[1]}"`);
+
+  // After move 30: locked pawns, where the engine's score is near 0, and a queen up for the
+  // test, where it is not.
+  for (const [fen, move, agrees] of [
+    ['8/8/4k3/1p1p1p2/1P1P1P2/4K3/8/8 w - - 0 40', { from: 'e3', to: 'e2' }, true],
+    ['4k3/8/8/8/8/8/3Q4/4K3 w - - 0 40', { from: 'e1', to: 'f1' }, false],
+  ]) {
+    await setUpFen(page, fen);
+    await waitState(page, ['player']);
+    await playMove(page, move);
+    await waitState(page, ['player']);
+    const score = await page.$eval('#score', (td) => td.textContent);
+    await page.click('#offer-draw');
+    await new Promise((r) => setTimeout(r, 200));
+    const [result, text] = await resultShown(page);
+    const said = await page.$eval('#notice', (p) => p.textContent);
+    if (agrees !== (result === '1/2-1/2' && /agreed/i.test(text)) || (!agrees && (result || !/declines/.test(said)))) fail(`draw offered at move 41 (${fen}), the engine's score ${score}: "${text}", "${said}"`);
+    console.log(`draw offered at move 41 (${fen}), the engine's score ${score}: ${agrees ? `"${text}"` : `"${said}"`}`);
+  }
+}
+
+// A screenshot of the page at the top with the boxes of settings closed, opened again after.
+async function screenshot(page, name) {
+  const open = await page.evaluate(() => {
+    const boxes = [...document.querySelectorAll('details')];
+    const was = boxes.map((box) => box.open);
+    for (const box of boxes) box.open = false;
+    scrollTo(0, 0);
+    return was;
+  });
+  await page.screenshot({ path: path.join(options.out, name) });
+  await page.evaluate((was) => document.querySelectorAll('details').forEach((box, i) => (box.open = was[i])), open);
 }
 
 function watchConsole(page) {
@@ -333,7 +746,27 @@ function watchConsole(page) {
     if (message.type() === 'error') fail(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => fail(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => fail(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => {
+    // A download is handed to the browser, not loaded.
+    if (!request.url().startsWith('blob:')) fail(`request failed: ${request.url()}`);
+  });
+  // The page asks before it throws a game away or resigns: the test agrees, unless told to
+  // say no once.
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
+    if (page.refuseNextDialog) {
+      page.refuseNextDialog = false;
+      return dialog.dismiss();
+    }
+    return dialog.accept();
+  });
+}
+
+async function newPage(browser, viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  watchConsole(page);
+  return page;
 }
 
 async function main() {
@@ -343,15 +776,14 @@ async function main() {
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const watchdog = setTimeout(() => {
     console.log('FAIL the test ran out of time');
     for (const running of servers) running.kill();
     process.exit(1);
   }, TEST_TIMEOUT_MS);
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1100, height: 700 });
-    watchConsole(page);
+    const page = await newPage(browser);
 
     const start = Date.now();
     await page.goto(url, { waitUntil: 'load' });
@@ -360,28 +792,31 @@ async function main() {
     const ready = Date.now() - start;
     const isolated = await page.evaluate(() => self.crossOriginIsolated);
     const levels = await page.$eval('#strength-label', (label) => !label.hidden);
-    const eloOffered = await page.$eval('#log', (pre) => /option name UCI_Elo type spin/.test(pre.textContent));
+    const eloRange = await page.$eval('#log', (pre) => pre.textContent.match(/option name UCI_Elo type spin default -?\d+ min (-?\d+) max (-?\d+)/)?.slice(1).map(Number));
     console.log(`page: load event ${loaded} ms, engine ready (uciok, readyok) ${ready} ms; cross-origin isolated: ${isolated}; strength levels shown: ${levels}`);
-    if (levels !== eloOffered) fail(`strength levels shown ${levels}, engine offers UCI_Elo ${eloOffered}`);
+    if (levels !== !!eloRange) fail(`strength levels shown ${levels}, engine offers UCI_Elo ${!!eloRange}`);
+    let level = 'full';
+    if (levels) level = (await checkLevels(page, ...eloRange))[0];
 
     await checkFlip(page);
-    await page.select('#movetime', '100');
-    if (levels) {
-      // The weakest level: its options go out before the next search.
-      const weakest = await page.$eval('#strength', (select) => select.options[1].value);
-      await page.select('#strength', weakest);
-    }
-    if (options.colour === 'b') {
-      await page.select('#colour', 'b');
-      await waitState(page, ['player']);
-    }
+    // The weakest level, a tenth of a second a move: its options go out before the next search.
+    if (levels) await page.select('#strength', level);
+    await page.select('#time-control', 'move:100');
+    await page.select('#colour', options.colour);
+    await page.click('#new-game');
+    await waitState(page, ['player']);
 
     const chess = new Chess();
     mkdirSync(options.out, { recursive: true });
-    let stopChecked = false, takeBackChecked = false;
+    let stopChecked = false, takeBackChecked = false, linesChecked = 0;
     while (chess.history().length < MAX_PLIES) {
       await waitState(page, ['player', 'over']);
       if (!(await takeEngineMoves(page, chess))) break;
+      // The line shown after the engine's move goes on from it: it never starts with it.
+      const last = chess.history().slice(-1)[0];
+      const pv = await page.$eval('#pv', (td) => td.textContent);
+      if (chess.turn() === options.colour && last && !last.startsWith('O-O') && pv.split(' ')[0] === last) fail(`the line after the engine's ${last} starts with it: ${pv}`);
+      if (pv !== '–') linesChecked++;
       if ((await state(page)) === 'over' || chess.isGameOver()) break;
       const plies = chess.history().length;
       if (!takeBackChecked && plies >= 6) {
@@ -394,26 +829,33 @@ async function main() {
         if (!(await checkStopMidSearch(page, chess))) break;
         continue;
       }
-      if (plies >= 10 && plies <= 21) await page.screenshot({ path: path.join(options.out, 'mid-game.png') });
+      if (plies >= 10 && plies <= 21) await screenshot(page, 'mid-game.png');
       await playMove(page, pickMove(chess));
       await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n, { timeout: 10000 }, plies);
     }
-    await page.screenshot({ path: path.join(options.out, 'game-end.png') });
+    await screenshot(page, 'game-end.png');
 
     const shown = await page.$eval('#result', (p) => ({ hidden: p.hidden, result: p.dataset.result, text: p.textContent }));
     const want = expectedResult(chess);
     const pgn = chess.history().reduce((text, san, i) => text + (i % 2 === 0 ? `${i / 2 + 1}. ` : '') + san + ' ', '');
-    console.log(`game (test plays ${options.colour === 'w' ? 'White' : 'Black'}, seed ${options.seed}): ${pgn}`);
-    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}`);
+    console.log(`game (test plays ${options.colour === 'w' ? 'White' : 'Black'}, seed ${options.seed}, level ${level}): ${pgn}`);
+    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}; ${linesChecked} engine moves with a line after them, none starting with the move played`);
     if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
     else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
     if (!stopChecked || !takeBackChecked) fail('the game ended before the stop and take back checks');
     if (levels && !(await page.$eval('#log', (pre) => /> setoption name UCI_Elo value/.test(pre.textContent)))) fail('the level chosen was not sent');
+    await checkAnalysis(page, chess);
+    await checkPgn(page, browser, chess, options.colour, level);
     await benchInBrowser(page);
     await checkNewGameMidSearch(page);
-    if (!eloOffered) await checkLevelsOffered(browser);
-    await checkPromotion(browser);
-    console.log(`screenshots: ${path.join(options.out, 'mid-game.png')}, ${path.join(options.out, 'game-end.png')}`);
+    if (!eloRange) await checkLevelsOffered(browser);
+    await checkPlayButtons(page);
+    await checkFlag(page);
+    await checkReload(page);
+    await checkPromotion(page);
+    await checkChess960(page);
+    await checkPhone(browser, url);
+    console.log(`screenshots in ${options.out}: mid-game.png game-end.png analysis.png clock.png chess960.png phone.png`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {

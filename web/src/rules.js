@@ -1,0 +1,223 @@
+// The rules and the notation of the page's games, on chessops: positions from FEN, moves in
+// UCI and SAN, the end of a game, Chess960 start positions and PGN in and out. No page state
+// here, so that node can run it too (web/test/rules_test.mjs).
+import { Chess, castlingSide, normalizeMove } from './lib/chessops/chess.js';
+import { INITIAL_FEN, makeFen, parseFen } from './lib/chessops/fen.js';
+import { makeSan, makeSanAndPlay, parseSan } from './lib/chessops/san.js';
+import { makeSquare, makeUci, parseSquare, parseUci, squareFile, kingCastlesTo } from './lib/chessops/util.js';
+import { parsePgn } from './lib/chessops/pgn.js';
+
+export { INITIAL_FEN, makeSquare, parseSquare };
+
+// The position of fen, or null when it is no legal position of standard chess or Chess960.
+export function positionFromFen(fen) {
+  const setup = parseFen(fen.trim());
+  if (setup.isErr) return null;
+  const pos = Chess.fromSetup(setup.value);
+  return pos.isErr ? null : pos.value;
+}
+
+export const fenOf = (pos) => makeFen(pos.toSetup());
+
+// A game is a start position and moves in chessops' form (castling as king takes rook).
+// Returns the positions after each ply, [0] the start; moves that do not fit are dropped.
+export function replay(start, moves) {
+  const positions = [positionFromFen(start)];
+  const sans = [];
+  for (const text of moves) {
+    const pos = positions[positions.length - 1].clone();
+    const move = parseUci(text);
+    if (!move || !pos.isLegal(move)) break;
+    sans.push(makeSanAndPlay(pos, move));
+    positions.push(pos);
+  }
+  return { positions, sans };
+}
+
+// The move of UCI text in pos (either castling form), or null when it is not legal there.
+export function legalMove(pos, text) {
+  const parsed = text && parseUci(text);
+  if (!parsed || !('from' in parsed)) return null;
+  const move = normalizeMove(pos, parsed);
+  return pos.isLegal(move) ? move : null;
+}
+
+export const uciOf = (move) => makeUci(move);
+
+// The move as the engine takes it: castling as the king's two-square step in standard chess,
+// as king takes rook in Chess960.
+export function engineUci(pos, move, chess960) {
+  const side = castlingSide(pos, move);
+  if (!side || chess960) return makeUci(move);
+  return makeSquare(move.from) + makeSquare(kingCastlesTo(pos.turn, side));
+}
+
+export const sanOf = (pos, move) => makeSan(pos, move);
+
+// SAN of a line of UCI moves from pos, as far as they are legal there.
+export function sanLine(pos, texts) {
+  const line = pos.clone();
+  const sans = [];
+  for (const text of texts) {
+    const move = legalMove(line, text);
+    if (!move) break;
+    sans.push(makeSanAndPlay(line, move));
+  }
+  return sans;
+}
+
+// The squares a piece on from may go to, as the board takes them: castling both as king
+// takes rook and, in standard chess, as the king's step to its castled square.
+export function targets(pos, from, chess960) {
+  const square = parseSquare(from);
+  const out = [];
+  for (const to of pos.dests(square)) {
+    const move = { from: square, to };
+    out.push(makeSquare(to));
+    const side = castlingSide(pos, move);
+    if (side && !chess960) out.push(makeSquare(kingCastlesTo(pos.turn, side)));
+  }
+  return [...new Set(out)];
+}
+
+// The legal move from, to on the board (promotion role when it is a promotion), or null.
+export function boardMove(pos, from, to, promotion) {
+  const move = { from: parseSquare(from), to: parseSquare(to) };
+  if (move.from === undefined || move.to === undefined) return null;
+  const piece = pos.board.get(move.from);
+  if (!piece) return null;
+  if (piece.role === 'pawn' && (to[1] === '8' || to[1] === '1')) move.promotion = promotion || 'queen';
+  const normal = normalizeMove(pos, move);
+  return pos.isLegal(normal) ? normal : null;
+}
+
+export function isPromotion(pos, from, to) {
+  const piece = pos.board.get(parseSquare(from));
+  return !!piece && piece.role === 'pawn' && (to[1] === '8' || to[1] === '1') && !!boardMove(pos, from, to, 'queen');
+}
+
+// The key under which a position repeats: pieces, side to move, castling rights and a
+// capturable en passant square.
+const repetitionKey = (pos) => makeFen(pos.toSetup()).split(' ').slice(0, 4).join(' ');
+
+// The end of the game after positions (as from replay), as { result, reason }, or null.
+export function gameEnd(positions) {
+  const pos = positions[positions.length - 1];
+  if (pos.isCheckmate()) return { result: pos.turn === 'white' ? '0-1' : '1-0', reason: pos.turn === 'white' ? 'Black mates' : 'White mates' };
+  if (pos.isStalemate()) return { result: '1/2-1/2', reason: 'Stalemate' };
+  if (pos.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'Insufficient material' };
+  const key = repetitionKey(pos);
+  let seen = 0;
+  // Only positions since the last capture or pawn move can repeat.
+  for (let i = positions.length - 1; i >= 0 && i >= positions.length - 1 - pos.halfmoves; i -= 2) if (repetitionKey(positions[i]) === key) seen++;
+  if (seen >= 3) return { result: '1/2-1/2', reason: 'Threefold repetition' };
+  if (pos.halfmoves >= 100) return { result: '1/2-1/2', reason: 'Fifty-move rule' };
+  return null;
+}
+
+// The result when colour's flag falls in pos: a loss, but a draw when the opponent cannot
+// mate by any series of legal moves (a bare king, or king and a minor piece alone).
+export function flagResult(pos, colour) {
+  const opponent = colour === 'w' ? 'black' : 'white';
+  if (pos.hasInsufficientMaterial(opponent)) return { result: '1/2-1/2', reason: `${colour === 'w' ? 'White' : 'Black'}'s flag fell; the opponent cannot mate` };
+  return { result: colour === 'w' ? '0-1' : '1-0', reason: `${colour === 'w' ? 'White' : 'Black'} lost on time` };
+}
+
+export const turnOf = (pos) => (pos.turn === 'white' ? 'w' : 'b');
+
+// The board as cm-chessboard takes it (the first field of a FEN).
+export const boardFen = (pos) => makeFen(pos.toSetup()).split(' ')[0];
+
+// Chess960 start position number n (0-959) by the usual numbering (518 is the standard
+// start), with both sides' castling rights named by rook file.
+export function chess960Fen(n) {
+  const rank = Array(8).fill(null);
+  const free = () => rank.flatMap((piece, file) => (piece ? [] : [file]));
+  rank[2 * (n % 4) + 1] = 'B';
+  n = Math.floor(n / 4);
+  rank[2 * (n % 4)] = 'B';
+  n = Math.floor(n / 4);
+  rank[free()[n % 6]] = 'Q';
+  n = Math.floor(n / 6);
+  const knights = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]][n];
+  const empty = free();
+  for (const i of knights) rank[empty[i]] = 'N';
+  const [a, k, h] = free();
+  rank[a] = 'R';
+  rank[k] = 'K';
+  rank[h] = 'R';
+  const files = 'abcdefgh';
+  const castling = files[h].toUpperCase() + files[a].toUpperCase() + files[h] + files[a];
+  const white = rank.join('');
+  return `${white.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${white} w ${castling} - 0 1`;
+}
+
+// The FEN the engine is given: in Chess960 the castling rights by rook file, which the
+// engine reads as Chess960 whatever the rooks' files.
+export function engineFen(pos, chess960) {
+  const fields = fenOf(pos).split(' ');
+  if (chess960) {
+    let castling = '';
+    for (const colour of ['white', 'black']) {
+      const rooks = [...pos.castles.castlingRights].filter((sq) => (colour === 'white' ? sq < 8 : sq >= 56)).sort((x, y) => y - x);
+      for (const sq of rooks) castling += colour === 'white' ? 'ABCDEFGH'[squareFile(sq)] : 'abcdefgh'[squareFile(sq)];
+    }
+    fields[2] = castling || '-';
+  }
+  return fields.join(' ');
+}
+
+// Movetext for moves from start, numbered from the start's move number, wrapped at 80.
+function movetext(start, sans, result) {
+  const pos = positionFromFen(start);
+  let number = pos.fullmoves;
+  let white = pos.turn === 'white';
+  const words = [];
+  sans.forEach((san, i) => {
+    if (white) words.push(`${number}.`);
+    else if (i === 0) words.push(`${number}...`);
+    words.push(san);
+    if (!white) number++;
+    white = !white;
+  });
+  words.push(result);
+  const lines = [''];
+  for (const word of words) {
+    const last = lines.length - 1;
+    if (lines[last] && lines[last].length + 1 + word.length > 80) lines.push(word);
+    else lines[last] = lines[last] ? `${lines[last]} ${word}` : word;
+  }
+  return lines.join('\n');
+}
+
+const pgnValue = (text) => String(text).replaceAll('\\', '\\\\').replaceAll('"', '\\"');
+
+// PGN of a game: tags in order (the seven first), then the start when it is not the
+// standard one (always in Chess960), the moves and the result.
+export function makeGamePgn(tags, start, sans, chess960 = false) {
+  const all = [...tags];
+  if (chess960 || start !== INITIAL_FEN) all.push(['SetUp', '1'], ['FEN', start]);
+  const result = tags.find(([name]) => name === 'Result')?.[1] || '*';
+  return all.map(([name, value]) => `[${name} "${pgnValue(value)}"]`).join('\n') + '\n\n' + movetext(start, sans, result) + '\n';
+}
+
+// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }.
+export function readPgn(text) {
+  const games = parsePgn(text);
+  if (games.length === 0) return { error: 'no game in the text' };
+  const game = games[0];
+  const tags = Object.fromEntries(game.headers);
+  const variant = (tags.Variant || 'standard').toLowerCase().replace(/[^a-z0-9]/g, '');
+  if (!['standard', 'chess960', 'fischerandom', 'fromposition'].includes(variant)) return { error: `variant ${tags.Variant} is not played here` };
+  const start = tags.FEN ? tags.FEN.trim() : INITIAL_FEN;
+  const pos = positionFromFen(start);
+  if (!pos) return { error: `not a legal start position: ${start}` };
+  const moves = [];
+  for (const node of game.moves.mainline()) {
+    const move = parseSan(pos, node.san);
+    if (!move) return { error: `illegal move ${node.san} after ${moves.length} plies` };
+    moves.push(makeUci(move));
+    pos.play(move);
+  }
+  return { start: fenOf(positionFromFen(start)), moves, tags, chess960: variant === 'chess960' || variant === 'fischerandom' };
+}
