@@ -151,8 +151,6 @@ void set_option(Engine* engine, const char* text) {
     engine->strength.limit = value != 0;
   } else if (begins_with(text, "UCI_Elo")) {
     engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
-  } else if (begins_with(text, "Move Overhead")) {
-    engine->move_overhead = std::clamp(value, 0, MAX_MOVE_OVERHEAD_MS);
   }
 }
 
@@ -172,8 +170,8 @@ bool is_minutes(const char* text) {
          std::strspn(colon + 1, "0123456789") == std::strlen(colon + 1);
 }
 
-// "level MPS BASE INC". A malformed one, or one that gives no time at all, is refused and
-// the one before kept.
+// "level MPS BASE INC". A malformed one is refused and the one before kept. A clock of 0 is
+// a clock: python-chess sends "level 0 0:00 0" below a second and "time" right after.
 int set_level(Engine* engine, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
@@ -181,7 +179,7 @@ int set_level(Engine* engine, WordReader* words) {
   if (!increment) return 1;
   const bool digits = std::strspn(mps, "0123456789") == std::strlen(mps);
   const TimeControl control{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
-  if (!digits || !is_minutes(base) || !is_number(increment) || (control.base_time == 0 && control.increment == 0)) {
+  if (!digits || !is_minutes(base) || !is_number(increment)) {
     std::printf("Error (bad time control): level %s %s %s\n", mps, base, increment);
     return 0;
   }
@@ -247,6 +245,7 @@ void new_game(Engine* engine) {
   game->mode = MODE_WAIT;
   game->game_changed = 1;
   game->search_finished = 0;
+  game->nps = 0;
   SearchLimits* l = &engine->limits;
   l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
   l->start_time = 0;
@@ -289,6 +288,13 @@ void copy_clocks(Engine* engine) {
   l->clocks_given = game->has_clock ? (1 << WHITE) | (1 << BLACK) : 0;
   l->movetime = game->move_time;
   l->movetime_given = game->has_move_time;
+  // Under "nps" the seconds of "st" are paid in nodes (python-chess's node limit is
+  // "nps 1" and "st N"); the clocks stay clocks.
+  l->nodes = 0;
+  if (game->nps > 0 && game->has_move_time) {
+    l->nodes = int32_t(std::clamp(int64_t(game->nps) * game->move_time / 1000, int64_t(1), int64_t(INT32_MAX)));
+    l->movetime = l->movetime_given = 0;
+  }
 }
 
 // Prepares the engine for the search the mode asks for; false when there is none to run.
@@ -341,7 +347,6 @@ void send_features() {
   std::printf("feature option=\"Debug -check 0\"\n");
   std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
   std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
-  std::printf("feature option=\"Move Overhead -spin 0 0 %d\"\n", MAX_MOVE_OVERHEAD_MS);
   std::printf("feature done=1\n");
 }
 
@@ -441,7 +446,7 @@ int xboard_dispatch(Engine* engine) {
       if ((argument = next_word(&words))) engine->limits.depth = std::clamp(parse_int(argument), 1, MAX_PLY);
       return 1;
     case CMD_NPS:
-      next_word(&words);
+      if ((argument = next_word(&words))) game->nps = std::clamp(parse_int(argument), 0, INT32_MAX);
       return 1;
     case CMD_SETBOARD:
       engine->idle = 1;

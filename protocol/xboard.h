@@ -41,6 +41,7 @@ struct GameRecord {
   int32_t mode;
   int32_t protover;
   int32_t move_time;  // ms per move from "st"; 0 = none
+  int32_t nps;        // nodes a second of "st" stands for, from "nps"; 0 = time is time
   int32_t force;
   int32_t ponder;
   int32_t nopost;

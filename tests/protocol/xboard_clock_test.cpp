@@ -67,6 +67,8 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
       // Out of range: times are kept within a day and more, counts and times not below 0.
       {"level 0 99999999999 1e300", 100000000, 100000000, 0}, {"level 0 -3 1", 0, 1000, 0},
       {"level 40 2147483647:59 0", 100000000, 0, 40},
+      // A clock of 0 is a clock (python-chess sends it below a second, then "time").
+      {"level 0 0:0 0", 0, 0, 0}, {"level 9 0:00 0", 0, 0, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -81,8 +83,8 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
     }
     EXPECT_EQ(game.move_time, 0);  // "level" ends "st"
   }
-  // A malformed level, or one that gives no time at all, is refused; the one before holds.
-  const char* const refused[] = {"level x y z", "level 0 0:0 0", "level 40 0 0", "level -5 -3 -1",
+  // A malformed level is refused; the one before holds.
+  const char* const refused[] = {"level x y z", "level -5 -3 -1",
                                  "level 40 5x 0", "level 0 5 y",   "level 0 :30 0", "level 0 1:x 0"};
   dispatch("level 40 5 0");
   for (const char* level : refused) {

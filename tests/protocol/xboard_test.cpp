@@ -40,7 +40,6 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Debug -check 0\"",
     "feature option=\"UCI_LimitStrength -check 0\"",
     "feature option=\"UCI_Elo -spin 1800 600 1800\"",
-    "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature done=1",
 };
 
@@ -437,7 +436,6 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
       {"level 0 1 0\nst 10", "# Budget: 9980 Reserve: 493 (0 moves to go)", "# White : 60000 / 0"},
       // "new" keeps the time of "st"; "level" ends it.
       {"st 2\nnew\nlevel 0 1 0", "# Budget: 1973 Reserve: 493 (0 moves to go)", "# White : 60000 / 0"},
-      {"level 40 5 0\noption Move Overhead=100", "# Budget: 7191 Reserve: 1822 (40 moves to go)", "# White : 300000 / 0"},
       // The interface's clock replaces the engine's own; below a few hundred ms, depth 1's move.
       {"level 0 1 0\ntime 4000\notim 100", "# Budget: 1306 Reserve: 326 (0 moves to go)", "# White : 40000 / 0"},
       {"level 0 1 0\ntime 15\notim 6000", "# Budget: 0 Reserve: 0 (0 moves to go)", "# White : 150 / 0"},
@@ -458,9 +456,10 @@ TEST(XboardSearch, LevelAndStSetTheBudget) {
   }
 }
 
-// A time per move, a depth or a clock of 0 asks for the first iteration's move at once.
+// A time per move, a depth or a clock of 0 asks for the first iteration's move at once; so
+// does one node (python-chess's node limit: "nps 1" and "st 1").
 TEST(XboardSearch, ZeroLimitsPlayTheFirstIterationsMove) {
-  const char* const limits[] = {"st 0", "sd 0", "level 0 1 0\ntime 0"};
+  const char* const limits[] = {"st 0", "sd 0", "level 0 1 0\ntime 0", "level 9 0:00 0", "nps 1\nst 1"};
   for (const char* limit : limits) {
     SCOPED_TRACE(limit);
     XboardSession s;
