@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Resident memory of a long UCI session: VmRSS after the first search and after the last of
+# Resident memory of a long UCI session: VmRSS after the first new game and after the last of
 # SEARCHES (default 500) must be the same, give or take MAVO_RSS_SLACK_KB (default 0). The
+# tables come as fresh pages that the system makes resident only when first written, so the
+# first searches may still add a few pages; the first new game has been through them all. The
 # searches alternate "go depth 6" and "go nodes 20000" over a few positions, with a new game
 # now and then, so that every table and buffer has been through its use many times.
 #
@@ -35,6 +37,7 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 send uci
 expect '^uciok'
 first=0
+warm=$(( searches > 100 ? 51 : 1 ))
 for ((i = 1; i <= searches; i++)); do
   (( i % 50 == 0 )) && send ucinewgame
   send "position ${positions[i % ${#positions[@]}]}"
@@ -42,12 +45,12 @@ for ((i = 1; i <= searches; i++)); do
   expect '^bestmove'
   send isready
   expect '^readyok'
-  (( i == 1 )) && first=$(rss_kb)
+  (( i == warm )) && first=$(rss_kb)
 done
 last=$(rss_kb)
 send quit
 wait "$pid" || true
-echo "VmRSS after search 1: $first kB; after search $searches: $last kB (growth $((last - first)) kB)"
+echo "VmRSS after search $warm: $first kB; after search $searches: $last kB (growth $((last - first)) kB)"
 if (( last > first + slack )); then
   echo "memory_check: resident memory grew" >&2
   exit 1
