@@ -93,23 +93,14 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   if (search_draw_test(pos)) return 0;
 
   int value = alpha;
-  switch (tt_probe(engine, ply, depth, &value, beta)) {
-    case TT_EXACT:
-      ++stats->tt_hits;
-      if (value < beta) {
-        // The line is the stored move alone: what follows it is not known here.
-        if (ply + 1 < MAX_PLY) state->plies[ply + 1].pv[ply + 1] = 0;
-        update_pv(list->hash_move, ply, state);
-      }
-      return value;
-    case TT_UPPER:
-      ++stats->tt_hits;
-      return alpha;
-    case TT_LOWER:
-      ++stats->tt_hits;
-      return beta;
-    default:
-      break;
+  const int probe = tt_probe(engine, ply, depth, &value, beta);
+  if (tt_cut(engine, probe, alpha, beta, &value)) {
+    if (probe == TT_EXACT && value < beta) {
+      // The line is the stored move alone: what follows it is not known here.
+      if (ply + 1 < MAX_PLY) state->plies[ply + 1].pv[ply + 1] = 0;
+      update_pv(list->hash_move, ply, state);
+    }
+    return value;
   }
   if (depth == 0) return quiescence(alpha, beta, ply, engine, NO_STAND_PAT);
 
@@ -177,19 +168,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
 
   int value = beta - 1;
   const int probe = tt_probe(engine, ply, depth, &value, beta);
-  switch (probe) {
-    case TT_EXACT:
-      ++stats->tt_hits;
-      return value < beta ? beta - 1 : beta;
-    case TT_UPPER:
-      ++stats->tt_hits;
-      return beta - 1;
-    case TT_LOWER:
-      ++stats->tt_hits;
-      return beta;
-    default:
-      break;
-  }
+  if (tt_cut(engine, probe, beta - 1, beta, &value)) return value < beta ? beta - 1 : beta;  // fail-hard
   if (depth == 0) return quiescence(beta - 1, beta, ply, engine, NO_STAND_PAT);
 
   // Futility (depth 1) and razoring (depth 2): after a quiet move, a position far below beta

@@ -107,19 +107,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
 
   // Entries quiescence stores have depth 0, so only the main search's can decide here.
   int value = alpha;
-  switch (tt_probe(engine, ply, 1, &value, beta)) {
-    case TT_EXACT:
-      ++stats->tt_hits;
-      return std::min(value, beta);
-    case TT_UPPER:
-      ++stats->tt_hits;
-      return alpha;
-    case TT_LOWER:
-      ++stats->tt_hits;
-      return beta;
-    default:
-      break;
-  }
+  if (tt_cut(engine, tt_probe(engine, ply, 1, &value, beta), alpha, beta, &value)) return std::min(value, beta);
 
   const bool in_check = pos->in_check;
   int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "board/types.h"
-
-struct Engine;
+#include "engine/engine.h"
+#include "search/tt.h"
 
 // No stand-pat value handed to quiescence: it evaluates itself.
 constexpr int NO_STAND_PAT = INT_MIN;
@@ -15,6 +15,26 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine);
 // Zero window (beta - 1, beta).
 int search_zw(int beta, int ply, int depth, Engine* engine);
 int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat);
+
+// Whether a table probe's result settles the node within (alpha, beta): an exact score (left
+// in *value), an upper bound at or below alpha (*value = alpha) or a lower bound at or above
+// beta (*value = beta). Each such hit is counted.
+inline bool tt_cut(Engine* engine, int probe, int alpha, int beta, int* value) {
+  switch (probe) {
+    case TT_EXACT:
+      break;
+    case TT_UPPER:
+      *value = alpha;
+      break;
+    case TT_LOWER:
+      *value = beta;
+      break;
+    default:
+      return false;
+  }
+  ++engine->stats.tt_hits;
+  return true;
+}
 
 // Reductions by depth and move number, both capped at 63.
 extern int ReductionPV[64][64];
