@@ -53,6 +53,20 @@ int is_reducible(const Engine* engine, Move m) {
   return !(move_captured(m) && pos->material[WHITE] == root[WHITE] && pos->material[BLACK] == root[BLACK]);
 }
 
+// The child of a move already made, with a zero window around alpha: at depth reduced by r,
+// and again at full depth when the reduced search beats alpha. After a stop the score means
+// nothing.
+int search_reduced(Engine* engine, int ply, int depth, int r, int alpha) {
+  SearchStats* stats = &engine->stats;
+  if (r > 0) ++stats->lmr_reductions;
+  int score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
+  if (r > 0 && score > alpha && !search_stopped(engine)) {
+    ++stats->lmr_researches;
+    score = -search_zw(-alpha, ply + 1, depth - 1, engine);
+  }
+  return score;
+}
+
 }  // namespace
 
 void build_reduction_tables() {
@@ -68,12 +82,7 @@ void build_reduction_tables() {
 int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta) {
   SearchStats* stats = &engine->stats;
   ++stats->zw_tries;
-  if (r > 0) ++stats->lmr_reductions;
-  int score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
-  if (r > 0 && score > alpha && !search_stopped(engine)) {
-    ++stats->lmr_researches;
-    score = -search_zw(-alpha, ply + 1, depth - 1, engine);
-  }
+  int score = search_reduced(engine, ply, depth, r, alpha);
   if (score > alpha && !search_stopped(engine)) {
     ++stats->pv_researches;
     score = -search_pv(-pv_beta, -pv_alpha, ply + 1, depth - 1, engine);
@@ -212,12 +221,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
     node->reducible = is_reducible(engine, m);
     // The first move has picked 1 and table entry 0: it is never reduced.
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
-    if (r > 0) ++stats->lmr_reductions;
-    int v = -search_zw(1 - beta, ply + 1, depth - r - 1, engine);
-    if (r > 0 && v >= beta && !search_stopped(engine)) {
-      ++stats->lmr_researches;
-      v = -search_zw(1 - beta, ply + 1, depth - 1, engine);
-    }
+    const int v = search_reduced(engine, ply, depth, r, beta - 1);
     unmake_move(pos);
     if (search_stopped(engine)) return 0;
     if (v >= beta) {
