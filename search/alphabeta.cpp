@@ -7,7 +7,6 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/query.h"
 #include "engine/engine.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
@@ -32,15 +31,11 @@ MoveList* enter_node(Engine* engine, int ply) {
   return list;
 }
 
-// Every legal move: evasions in check, else captures then quiet moves.
+// Every legal move, scored for the picker.
 void generate_moves(PlyState* node) {
   MoveList* list = &node->moves;
   assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
-  const Position* pos = list->position;
-  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) gen_evasions(list);
-  else gen_captures_and_quiets(list);
-  list->count = list->sort_limit = int32_t(list->end - list->begin);
+  gen_legal_moves(list);
   score_moves(node);
 }
 

@@ -112,9 +112,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   const bool in_check = pos->in_check;
   int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor
   if (in_check) {
-    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-    gen_evasions(list);
-    list->count = list->sort_limit = int32_t(list->end - list->begin);
+    gen_legal_moves(list);  // the evasions
     score_moves(node);
   } else {
     // Standing pat: the side to move need not capture.
