@@ -331,7 +331,7 @@ void gen_legal_moves(MoveList* list) {
   list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
   if (pos->in_check) gen_evasions(list);
   else gen_captures_and_quiets(list);
-  list->count = list->sort_limit = int32_t(list->end - start);
+  count_moves(list, start);
 }
 
 bool is_legal_move(Position* pos, Move m, ScoredMove* buffer) {

@@ -29,6 +29,11 @@ struct MoveList {
 
 // Empty list starting at buffer; buffer needs room for every legal move plus one.
 void init_move_list(MoveList* list, Position* pos, ScoredMove* buffer);
+// Once the list is filled: the entries from first to its end are counted, and every one of
+// them is picked in score order until scoring sets a shorter sorted part.
+inline void count_moves(MoveList* list, const ScoredMove* first) {
+  list->count = list->sort_limit = int32_t(list->end - first);
+}
 
 // Captures, in piece order; pinned must be set first.
 void gen_pawn_captures(MoveList* list);

@@ -124,7 +124,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     ScoredMove* start = list->begin;
     left_out = generate_tactical_moves(list);
     // Every move comes in strict score order: the tail stage never starts.
-    list->count = list->sort_limit = int32_t(list->end - start);
+    count_moves(list, start);
     quiescence_score_moves(list);
   }
 

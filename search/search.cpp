@@ -131,7 +131,7 @@ int search_root(Engine* engine) {
   init_move_list(root, pos, state->move_stack);
   if (engine->limits.searchmoves) {
     for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
-    root->count = root->sort_limit = int32_t(root->end - root->begin);
+    count_moves(root, root->begin);
   } else {
     gen_legal_moves(root);
   }
