@@ -1,5 +1,6 @@
 // The principal-variation search below the root: search_pv keeps an open window and the
 // line, search_zw tests one bound with a zero window and does the pruning.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -14,10 +15,18 @@
 #include "search/tree.h"
 #include "search/tt.h"
 
+namespace {
+
+// Late-move reductions, by depth and move number (both capped at 63): in a well-ordered list a
+// late move seldom beats the best one, so it is first searched shallower. Off the principal
+// variation the reductions are twice as deep.
 int ReductionPV[64][64];
 int ReductionZW[64][64];
 
-namespace {
+// The reduction a table gives, capped so that the reduced child's depth stays at least 0.
+int reduction(const int table[64][64], int depth, int number) {
+  return std::min(table[std::min(depth, 63)][std::min(number, 63)], depth - 1);
+}
 
 constexpr int FUTILITY_MARGIN = 300;  // depth 1
 constexpr int RAZOR_MARGIN = 900;     // depth 2
@@ -74,9 +83,11 @@ void build_reduction_tables() {
   }
 }
 
-int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta) {
+int search_later_move(Engine* engine, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
+                      int pv_beta) {
   SearchStats* stats = &engine->stats;
   ++stats->zw_tries;
+  const int r = reducible ? reduction(ReductionPV, depth, number) : 0;
   int score = search_reduced(engine, ply, depth, r, alpha);
   if (score > alpha && !search_stopped(engine)) {
     ++stats->pv_researches;
@@ -137,8 +148,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
       score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
       first = false;
     } else {
-      const int r = node->reducible ? reduction(ReductionPV, depth, list->picked) : 0;
-      score = search_later_move(engine, ply, depth, r, alpha, alpha, beta);
+      score = search_later_move(engine, ply, depth, node->reducible, list->picked, alpha, alpha, beta);
     }
     unmake_move(pos);
     if (search_stopped(engine)) return 0;

@@ -1,7 +1,6 @@
 // The recursive searches below the root and the tests that interrupt them.
 #pragma once
 
-#include <algorithm>
 #include <climits>
 
 #include "board/types.h"
@@ -36,21 +35,16 @@ inline bool tt_cut(Engine* engine, int probe, int alpha, int beta, int* value) {
   return true;
 }
 
-// Reductions by depth and move number, both capped at 63.
-extern int ReductionPV[64][64];
-extern int ReductionZW[64][64];
+// Fills the late-move-reduction tables; once at start-up.
+void build_reduction_tables();
 
-// The reduction a table gives, capped so that the reduced child's depth stays at least 0.
-inline int reduction(const int table[64][64], int depth, int number) {
-  return std::min(table[std::min(depth, 63)][std::min(number, 63)], depth - 1);
-}
-
-// A move after the first at a principal-variation node (the root included), already made.
-// It is expected to fail low: a zero window around alpha proves it, at depth reduced by r
-// and again at full depth when the reduced proof fails, and only a move that still beats
-// alpha is searched with the window (pv_alpha, pv_beta). Returns its score; after a stop
-// the score means nothing.
-int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta);
+// A move after the first at a principal-variation node (the root included), already made as
+// move `number` of the node's reduction count. It is expected to fail low: a zero window
+// around alpha proves it, at a depth reduced by its number when it is reducible and again at
+// full depth when the reduced proof fails, and only a move that still beats alpha is searched
+// with the window (pv_alpha, pv_beta). Returns its score; after a stop the score means nothing.
+int search_later_move(Engine* engine, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
+                      int pv_beta);
 
 // Starts the clock and sets the budget of the search.
 void allocate_time(Engine* engine);
