@@ -1,5 +1,9 @@
 // The principal-variation search below the root: search_pv keeps an open window and the
 // line, search_zw tests one bound with a zero window and does the pruning.
+//
+// Both are written as numbered steps. The Elo beside a step is what it is worth here,
+// measured by removing it, self-play 5+0.05, with its 95% error: a guide to what a change
+// risks, not a precise figure.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -97,6 +101,7 @@ int search_later_move(Engine* engine, int ply, int depth, bool reducible, int nu
 }
 
 int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
+  // Step 1. Node entry: a stop, no room left on the move stack, a draw.
   if (node_interrupted(engine)) return 0;
   if (!move_stack_has_room(engine, ply)) return evaluate(engine, alpha, beta);
   Position* pos = &engine->pos;
@@ -107,6 +112,8 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   node->pv[ply] = 0;  // a node that returns early has no line of its own
   if (search_draw_test(pos)) return 0;
 
+  // Step 2 (115 +- 96 Elo, with search_zw's and quiescence's). Transposition-table cut-off:
+  // an entry at least this deep that decides the window answers the node without a search.
   int value = alpha;
   const int probe = tt_probe(engine, ply, depth, &value, beta);
   if (tt_cut(engine, probe, alpha, beta, &value)) {
@@ -117,9 +124,12 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     }
     return value;
   }
+
+  // Step 3. The horizon: quiescence settles the captures.
   if (depth == 0) return quiescence(alpha, beta, ply, engine, NO_STAND_PAT);
 
-  // Internal iterative deepening: without a hash move, a shallower search finds one.
+  // Step 4 (0 +- 61 Elo). Internal iterative deepening: without a hash move, a shallower
+  // search finds one, so that the best move is likely searched first.
   if (list->hash_move) {
     ++stats->tt_moves;
   } else if (depth > 2) {
@@ -131,10 +141,13 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     list->hash_move = tt_probe_move(engine);
   }
 
+  // Step 5. Every legal move; none is mate or stalemate.
   generate_moves(node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
+  // Step 6. The moves: the first with the full window, every later one proved with a zero
+  // window first, late-move reductions included (search_later_move).
   bool first = true;
   Move best = 0;
   int bound = TT_UPPER;
@@ -154,6 +167,8 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     if (search_stopped(engine)) return 0;
     if (score > alpha) {
       if (score >= beta) {
+        // Step 7. A cut-off: the move becomes a killer (see search_zw's step 8) and the table
+        // keeps the bound.
         update_killers(m, score >= MATE_BOUND, node);
         tt_store(engine, ply, depth, TT_LOWER, score, m);
         return beta;
@@ -165,11 +180,13 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     }
   } while ((m = next_move(list)));
 
+  // Step 8. No cut-off: the table keeps the exact score or the upper bound.
   tt_store(engine, ply, depth, bound, alpha, best);
   return alpha;
 }
 
 int search_zw(int beta, int ply, int depth, Engine* engine) {
+  // Step 1. Node entry: a stop, no room left on the move stack, a draw.
   if (node_interrupted(engine)) return 0;
   if (!move_stack_has_room(engine, ply)) return evaluate(engine, beta - 1, beta);
   Position* pos = &engine->pos;
@@ -180,13 +197,18 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
   MoveList* list = enter_node(engine, ply);
   if (search_draw_test(pos)) return 0;
 
+  // Step 2 (115 +- 96 Elo, with search_pv's and quiescence's). Transposition-table cut-off:
+  // an entry at least this deep that decides the bound answers the node without a search.
   int value = beta - 1;
   const int probe = tt_probe(engine, ply, depth, &value, beta);
   if (tt_cut(engine, probe, beta - 1, beta, &value)) return value < beta ? beta - 1 : beta;  // fail-hard
+
+  // Step 3. The horizon: quiescence settles the captures.
   if (depth == 0) return quiescence(beta - 1, beta, ply, engine, NO_STAND_PAT);
 
-  // Futility (depth 1) and razoring (depth 2): after a quiet move, a position far below beta
-  // is left to quiescence, which starts from the evaluation already made.
+  // Step 4 (futility 2 +- 47 Elo, razoring 24 +- 56 Elo). Futility (depth 1) and razoring
+  // (depth 2): after a quiet move, a position far below beta is unlikely to reach it with the
+  // moves left, so it is left to quiescence, which starts from the evaluation already made.
   if ((depth == 1 || depth == 2) && parent->reducible) {
     const int eval = evaluate(engine, beta - 1, beta);
     if (eval + (depth == 1 ? FUTILITY_MARGIN : RAZOR_MARGIN) < beta) {
@@ -195,8 +217,9 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
     }
   }
 
-  // Null move: if passing still holds beta, a real move would too. Not in check, not twice
-  // in a row, not with little material (zugzwang), and not where the table says it fails.
+  // Step 5 (53 +- 58 Elo). Null move: if passing still holds beta at a reduced depth, a real
+  // move would too. Not in check, not twice in a row, not with little material (zugzwang),
+  // and not where the table says it fails.
   if (probe != TT_AVOID_NULL && pos->material[WHITE] > NULL_MOVE_MATERIAL && pos->material[BLACK] > NULL_MOVE_MATERIAL &&
       !parent->null_move_made && !pos->in_check) {
     ++stats->null_tries;
@@ -215,6 +238,7 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
     }
   }
 
+  // Step 6. Every legal move; none is mate or stalemate.
   generate_moves(node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
@@ -224,18 +248,23 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
     prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
-    // The first move has picked 1 and table entry 0: it is never reduced.
+    // Step 7 (80 +- 56 Elo). Late-move reductions: a late reducible move is searched
+    // shallower first, and again at full depth only when it holds beta. The first move has
+    // picked 1 and table entry 0: it is never reduced.
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
     const int v = search_reduced(engine, ply, depth, r, beta - 1);
     unmake_move(pos);
     if (search_stopped(engine)) return 0;
     if (v >= beta) {
+      // Step 8 (53 +- 56 Elo). Killer moves: a quiet move (or a mate) that refutes here
+      // likely refutes the sibling positions too, so this ply tries it early from now on.
       update_killers(m, v >= MATE_BOUND, node);
       tt_store(engine, ply, depth, TT_LOWER, beta, m);
       return beta;
     }
   } while ((m = next_move(list)));
 
+  // Step 9. No move holds beta: the table keeps the upper bound.
   tt_store(engine, ply, depth, TT_UPPER, beta - 1, 0);
   return beta - 1;
 }

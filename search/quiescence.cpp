@@ -105,7 +105,8 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   init_move_list(list, pos, state->plies[ply - 1].moves.end);
   node->pv[ply] = 0;  // a line ends at its first quiescence node
 
-  // Entries quiescence stores have depth 0, so only the main search's can decide here.
+  // Transposition-table cut-off (worth counted with the main search's step 2). Entries
+  // quiescence stores have depth 0, so only the main search's can decide here.
   int value = alpha;
   if (tt_cut(engine, tt_probe(engine, ply, 1, &value, beta), alpha, beta, &value)) return std::min(value, beta);
 
