@@ -37,13 +37,6 @@ constexpr int RAZOR_MARGIN = 900;     // depth 2
 constexpr int NULL_MOVE_REDUCTION = 2;
 constexpr int NULL_MOVE_MATERIAL = 900;  // each side needs more, pawns included
 
-// The ply's list starts where the parent's ends, so the lists of a line lie back to back.
-MoveList* enter_node(Engine* engine, int ply) {
-  MoveList* list = &engine->state.plies[ply].moves;
-  init_move_list(list, &engine->pos, engine->state.plies[ply - 1].moves.end);
-  return list;
-}
-
 // Every legal move, scored for the picker.
 void generate_moves(PlyState* node) {
   MoveList* list = &node->moves;

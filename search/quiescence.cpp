@@ -67,14 +67,7 @@ int generate_tactical_moves(MoveList* list) {
 // entry would be swapped into the chosen move's place, so the place becomes excluded and the
 // moves after the cursor stay in their order.
 Move next_move_over_left_out(MoveList* list) {
-  ScoredMove* best = nullptr;
-  int32_t best_score = SKIP_SCORE;
-  for (ScoredMove* e = list->cursor; e != list->end; ++e) {
-    if (e->score > best_score) {
-      best = e;
-      best_score = e->score;
-    }
-  }
+  ScoredMove* best = best_entry(list);
   if (!best) return 0;
   const Move m = best->move;
   *best = {0, SKIP_SCORE};
@@ -101,8 +94,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   SearchState* state = &engine->state;
   SearchStats* stats = &engine->stats;
   PlyState* node = &state->plies[ply];
-  MoveList* list = &node->moves;
-  init_move_list(list, pos, state->plies[ply - 1].moves.end);
+  MoveList* list = enter_node(engine, ply);
   node->pv[ply] = 0;  // a line ends at its first quiescence node
 
   // Transposition-table cut-off (worth counted with the main search's step 2). Entries

@@ -7,6 +7,14 @@
 #include "engine/engine.h"
 #include "search/tt.h"
 
+// The ply's list, emptied: it starts where the parent's ends, so the lists of a line lie back
+// to back.
+inline MoveList* enter_node(Engine* engine, int ply) {
+  MoveList* list = &engine->state.plies[ply].moves;
+  init_move_list(list, &engine->pos, engine->state.plies[ply - 1].moves.end);
+  return list;
+}
+
 // No stand-pat value handed to quiescence: it evaluates itself.
 constexpr int NO_STAND_PAT = INT_MIN;
 
