@@ -325,15 +325,6 @@ void gen_evasions(MoveList* list) {
   gen_castling_and_king_quiets(list);
 }
 
-void gen_legal_moves(MoveList* list) {
-  Position* pos = list->position;
-  ScoredMove* start = list->end;
-  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-  if (pos->in_check) gen_evasions(list);
-  else gen_captures_and_quiets(list);
-  list->count = list->sort_limit = int32_t(list->end - start);
-}
-
 bool is_legal_move(Position* pos, Move m, ScoredMove* buffer) {
   MoveList list;
   init_move_list(&list, pos, buffer);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/query.h"
 #include "board/types.h"
 
 constexpr int32_t SKIP_SCORE = INT32_MIN;
@@ -29,6 +30,11 @@ struct MoveList {
 
 // Empty list starting at buffer; buffer needs room for every legal move plus one.
 void init_move_list(MoveList* list, Position* pos, ScoredMove* buffer);
+// Once the list is filled: the entries from first to its end are counted, and every one of
+// them is picked in score order until scoring sets a shorter sorted part.
+inline void count_moves(MoveList* list, const ScoredMove* first) {
+  list->count = list->sort_limit = int32_t(list->end - first);
+}
 
 // Captures, in piece order; pinned must be set first.
 void gen_pawn_captures(MoveList* list);
@@ -56,7 +62,15 @@ void gen_quiets(MoveList* list);
 void gen_captures_and_quiets(MoveList* list);
 // All legal moves of a side in check.
 void gen_evasions(MoveList* list);
-// The complete legal list: computes pinned, then evasions or captures and quiets.
-void gen_legal_moves(MoveList* list);
+// The complete legal list: computes pinned, then evasions or captures and quiets. Inline:
+// the search's nodes run it, and it is their only generation.
+inline void gen_legal_moves(MoveList* list) {
+  const Position* pos = list->position;
+  const ScoredMove* start = list->end;
+  list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
+  if (pos->in_check) gen_evasions(list);
+  else gen_captures_and_quiets(list);
+  count_moves(list, start);
+}
 // Whether m is a legal move of the position; buffer needs room for MAX_MOVES entries.
 bool is_legal_move(Position* pos, Move m, ScoredMove* buffer);

@@ -72,14 +72,7 @@ Move next_move(MoveList* list) {
     }
     return 0;
   }
-  ScoredMove* best = nullptr;
-  int32_t best_score = SKIP_SCORE;
-  for (ScoredMove* e = list->cursor; e != list->end; ++e) {
-    if (e->score > best_score) {
-      best = e;
-      best_score = e->score;
-    }
-  }
+  ScoredMove* best = best_entry(list);
   if (!best) return 0;
   std::swap(*best, *list->cursor);
   ++list->picked;

@@ -67,14 +67,7 @@ int generate_tactical_moves(MoveList* list) {
 // entry would be swapped into the chosen move's place, so the place becomes excluded and the
 // moves after the cursor stay in their order.
 Move next_move_over_left_out(MoveList* list) {
-  ScoredMove* best = nullptr;
-  int32_t best_score = SKIP_SCORE;
-  for (ScoredMove* e = list->cursor; e != list->end; ++e) {
-    if (e->score > best_score) {
-      best = e;
-      best_score = e->score;
-    }
-  }
+  ScoredMove* best = best_entry(list);
   if (!best) return 0;
   const Move m = best->move;
   *best = {0, SKIP_SCORE};
@@ -101,32 +94,18 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   SearchState* state = &engine->state;
   SearchStats* stats = &engine->stats;
   PlyState* node = &state->plies[ply];
-  MoveList* list = &node->moves;
-  init_move_list(list, pos, state->plies[ply - 1].moves.end);
+  MoveList* list = enter_node(engine, ply);
   node->pv[ply] = 0;  // a line ends at its first quiescence node
 
-  // Entries quiescence stores have depth 0, so only the main search's can decide here.
+  // Transposition-table cut-off (worth counted with the main search's step 2). Entries
+  // quiescence stores have depth 0, so only the main search's can decide here.
   int value = alpha;
-  switch (tt_probe(engine, ply, 1, &value, beta)) {
-    case TT_EXACT:
-      ++stats->tt_hits;
-      return std::min(value, beta);
-    case TT_UPPER:
-      ++stats->tt_hits;
-      return alpha;
-    case TT_LOWER:
-      ++stats->tt_hits;
-      return beta;
-    default:
-      break;
-  }
+  if (tt_cut(engine, tt_probe(engine, ply, 1, &value, beta), alpha, beta, &value)) return std::min(value, beta);
 
   const bool in_check = pos->in_check;
   int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor
   if (in_check) {
-    list->pinned = pinned_pieces(pos, pos->side, pos->king_square[pos->side]);
-    gen_evasions(list);
-    list->count = list->sort_limit = int32_t(list->end - list->begin);
+    gen_legal_moves(list);  // the evasions
     score_moves(node);
   } else {
     // Standing pat: the side to move need not capture.
@@ -138,7 +117,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     ScoredMove* start = list->begin;
     left_out = generate_tactical_moves(list);
     // Every move comes in strict score order: the tail stage never starts.
-    list->count = list->sort_limit = int32_t(list->end - start);
+    count_moves(list, start);
     quiescence_score_moves(list);
   }
 

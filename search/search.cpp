@@ -100,8 +100,7 @@ bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* sco
     return !search_stopped(engine);
   }
   const bool quiet = !engine->pos.in_check && !move_captured(m);
-  const int r = quiet ? reduction(ReductionPV, d, i - 1) : 0;
-  *score = search_later_move(engine, 0, d, r, *alpha, -MATE_SCORE, MATE_SCORE);
+  *score = search_later_move(engine, 0, d, quiet, i - 1, *alpha, -MATE_SCORE, MATE_SCORE);
   if (search_stopped(engine) || *score <= *alpha) return false;
   *alpha = *score;
   return true;
@@ -131,7 +130,7 @@ int search_root(Engine* engine) {
   init_move_list(root, pos, state->move_stack);
   if (engine->limits.searchmoves) {
     for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
-    root->count = root->sort_limit = int32_t(root->end - root->begin);
+    count_moves(root, root->begin);
   } else {
     gen_legal_moves(root);
   }

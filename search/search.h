@@ -1,4 +1,4 @@
-// The search: its entry point, the hooks through which it reports, and start-up tables.
+// The search: its entry point and the hooks through which it reports.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,6 @@ void extend_pv_line(Engine* engine, Move* line, int made);
 
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
-
-// Fills the late-move-reduction tables; once at start-up.
-void build_reduction_tables();
 
 // True when the search ends by itself: a clock, a depth or a node limit, and neither
 // pondering nor infinite.

@@ -1,12 +1,19 @@
 // The recursive searches below the root and the tests that interrupt them.
 #pragma once
 
-#include <algorithm>
 #include <climits>
 
 #include "board/types.h"
+#include "engine/engine.h"
+#include "search/tt.h"
 
-struct Engine;
+// The ply's list, emptied: it starts where the parent's ends, so the lists of a line lie back
+// to back.
+inline MoveList* enter_node(Engine* engine, int ply) {
+  MoveList* list = &engine->state.plies[ply].moves;
+  init_move_list(list, &engine->pos, engine->state.plies[ply - 1].moves.end);
+  return list;
+}
 
 // No stand-pat value handed to quiescence: it evaluates itself.
 constexpr int NO_STAND_PAT = INT_MIN;
@@ -16,21 +23,36 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine);
 int search_zw(int beta, int ply, int depth, Engine* engine);
 int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat);
 
-// Reductions by depth and move number, both capped at 63.
-extern int ReductionPV[64][64];
-extern int ReductionZW[64][64];
-
-// The reduction a table gives, capped so that the reduced child's depth stays at least 0.
-inline int reduction(const int table[64][64], int depth, int number) {
-  return std::min(table[std::min(depth, 63)][std::min(number, 63)], depth - 1);
+// Whether a table probe's result settles the node within (alpha, beta): an exact score (left
+// in *value), an upper bound at or below alpha (*value = alpha) or a lower bound at or above
+// beta (*value = beta). Each such hit is counted.
+inline bool tt_cut(Engine* engine, int probe, int alpha, int beta, int* value) {
+  switch (probe) {
+    case TT_EXACT:
+      break;
+    case TT_UPPER:
+      *value = alpha;
+      break;
+    case TT_LOWER:
+      *value = beta;
+      break;
+    default:
+      return false;
+  }
+  ++engine->stats.tt_hits;
+  return true;
 }
 
-// A move after the first at a principal-variation node (the root included), already made.
-// It is expected to fail low: a zero window around alpha proves it, at depth reduced by r
-// and again at full depth when the reduced proof fails, and only a move that still beats
-// alpha is searched with the window (pv_alpha, pv_beta). Returns its score; after a stop
-// the score means nothing.
-int search_later_move(Engine* engine, int ply, int depth, int r, int alpha, int pv_alpha, int pv_beta);
+// Fills the late-move-reduction tables; once at start-up.
+void build_reduction_tables();
+
+// A move after the first at a principal-variation node (the root included), already made as
+// move `number` of the node's reduction count. It is expected to fail low: a zero window
+// around alpha proves it, at a depth reduced by its number when it is reducible and again at
+// full depth when the reduced proof fails, and only a move that still beats alpha is searched
+// with the window (pv_alpha, pv_beta). Returns its score; after a stop the score means nothing.
+int search_later_move(Engine* engine, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
+                      int pv_beta);
 
 // Starts the clock and sets the budget of the search.
 void allocate_time(Engine* engine);

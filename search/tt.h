@@ -1,5 +1,5 @@
-// The transposition table: 64-byte buckets of four 16-byte entries, and the size rule that
-// all three hash tables share.
+// The transposition table: 64-byte buckets of four 16-byte entries. Its size follows the rule
+// all three hash tables share, table_entries in engine/table_memory.h.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,8 @@ constexpr uint64_t tt_data(int flag, int depth, int seq, Move move, int value) {
          (uint64_t(uint32_t(value + TT_VALUE_OFFSET)) & TT_VALUE_MASK) << TT_VALUE_SHIFT;
 }
 
+// The table alone, for the tests that set up only it: the engine sizes, clears and frees it
+// with the other two (search/tables.h).
 int tt_allocate(Engine* engine, int megabytes);
 void tt_free(Engine* engine);
 void tt_clear(Engine* engine);

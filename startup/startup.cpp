@@ -13,7 +13,7 @@
 #include "protocol/bench.h"
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
-#include "search/search.h"
+#include "search/tree.h"
 
 void init_tables(uint32_t tick1, uint32_t tick2) {
   seed_random(tick1, tick2);

@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tables.h"
+#include "search/tree.h"
 #include "tests/board/board_helpers.h"
 
 namespace {
