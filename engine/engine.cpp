@@ -8,7 +8,7 @@
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
-  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->searchmoves = l->search_move_count = 0;
+  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->search_moves_given = l->search_move_count = 0;
   std::memset(&engine->state, 0, sizeof engine->state);
   std::memset(&engine->stats, 0, sizeof engine->stats);
   engine->pondering = 0;

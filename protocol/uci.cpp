@@ -90,7 +90,7 @@ void set_search_moves(Engine* engine, WordReader* words) {
     if (m == NO_MOVE || repeated) continue;
     l->search_moves[l->search_move_count++] = m;
   }
-  l->searchmoves = 1;
+  l->search_moves_given = 1;
 }
 
 // Resizes a table; with debug output on, says so when less memory than asked was had.

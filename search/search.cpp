@@ -129,7 +129,7 @@ int search_root(Engine* engine) {
 
   MoveList* root = &state->plies[0].moves;
   init_move_list(root, pos, state->move_stack);
-  if (engine->limits.searchmoves) {
+  if (engine->limits.search_moves_given) {
     for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
     root->count = root->sort_limit = int32_t(root->end - root->begin);
   } else {
