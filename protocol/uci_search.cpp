@@ -70,8 +70,8 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
 
 void report_stats(Engine* engine) { print_search_stats(engine, "info string "); }
 
-constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress,
-                                   report_best_move,    report_stats,     poll_input, uci_handle_line};
+constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress, report_best_move,
+                                   report_stats,        poll_input,       uci_handle_line, nullptr};
 
 }  // namespace
 

@@ -84,8 +84,9 @@ void poll_game_input(Engine* engine) {
   poll_input(engine);
 }
 
-constexpr SearchHooks XBOARD_HOOKS = {nullptr, xboard_report_iteration, nullptr, xboard_report_move, xboard_report_stats,
-                                      poll_game_input, xboard_dispatch};
+constexpr SearchHooks XBOARD_HOOKS = {nullptr,         xboard_report_iteration, nullptr,
+                                      xboard_report_move, xboard_report_stats, poll_game_input,
+                                      xboard_dispatch, nullptr};
 
 void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);

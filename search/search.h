@@ -17,6 +17,7 @@ struct SearchHooks {
   void (*report_stats)(Engine* engine);                               // with debug output on
   void (*poll_input)(Engine* engine);                                 // reads a waiting line
   int (*dispatch)(Engine* engine);  // runs the line in the line buffer, as the idle loop does
+  void* context;  // the hooks' own data, found through engine->hooks; null for the front ends
 };
 
 // Searches the engine's position within its limits and reports the best move.

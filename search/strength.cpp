@@ -99,7 +99,7 @@ int forward_dispatch(Engine* engine) {
 }
 
 constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
-                                     nullptr, forward_poll,   forward_dispatch};
+                                     nullptr, forward_poll,   forward_dispatch, nullptr};
 
 // The search ended early on its node target: it goes on reading input until the budget a
 // full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
