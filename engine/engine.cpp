@@ -6,6 +6,13 @@
 #include "board/position.h"
 #include "platform/platform.h"
 
+void clear_clocks(Engine* engine) {
+  SearchLimits* l = &engine->limits;
+  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+  l->start_time = 0;
+  l->elapsed = l->budget = l->reserve = 0;
+}
+
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
   l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->search_moves_given = l->search_move_count = 0;
@@ -14,9 +21,8 @@ void clear_search(Engine* engine) {
   engine->pondering = 0;
   engine->idle = 1;
   if (engine->protocol == PROTOCOL_UCI) {
-    l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = l->clocks_given = 0;
-    l->start_time = 0;
-    l->elapsed = l->budget = l->reserve = 0;
+    clear_clocks(engine);
+    l->clocks_given = 0;
   }
 }
 

@@ -134,3 +134,6 @@ void engine_reset(Engine* engine);
 void seed_strength(Engine* engine);
 // Clears the search limits and state after a search; under UCI the clocks too.
 void clear_search(Engine* engine);
+// Clears the clock limits (times, increments, moves to go, infinite) and the time the last
+// search took and was given; which clocks were named stays.
+void clear_clocks(Engine* engine);

@@ -247,12 +247,9 @@ void new_game(Engine* engine) {
   game->mode = MODE_WAIT;
   game->game_changed = 1;
   game->search_finished = 0;
-  SearchLimits* l = &engine->limits;
-  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
-  l->start_time = 0;
-  l->elapsed = l->budget = l->reserve = 0;
+  clear_clocks(engine);
   // "st" may come before or after "new"; either way it holds for the game.
-  l->movetime = game->move_time;
+  engine->limits.movetime = game->move_time;
   if (!game->has_move_time) {
     for (int c = WHITE; c <= BLACK; ++c) {
       game->clock[c].time_left = game->control[c].base_time;
