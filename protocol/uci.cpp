@@ -1,16 +1,5 @@
-// The UCI front end. Commands and option names are matched by their beginning, in table order.
-//
-// Command        may arrive during a search
-// isready        yes: answered at once
-// ponderhit      yes
-// stop           yes
-// setoption      ignored while searching, and an info string says so
-// ucinewgame     the same
-// position ...   the same
-// go ...         the same
-// debug          yes
-// quit           yes: ends at once
-// anything else  a console diagnostic, carried out only while idle
+// The UCI front end. Commands and option names are matched by their beginning, in table
+// order; the command table also says what becomes of each during a search.
 #include "protocol/uci.h"
 
 #include <algorithm>
@@ -214,31 +203,151 @@ int set_option(Engine* engine, WordReader* words) {
   return OPTION_FAILED;
 }
 
-// The limit a "go" word sets, or null.
-int32_t* limit_field(Engine* engine, const char* word) {
-  SearchLimits* l = &engine->limits;
-  if (begins_with(word, "movestogo")) return &l->movestogo;
-  if (begins_with(word, "wtime")) return &l->wtime;
-  if (begins_with(word, "btime")) return &l->btime;
-  if (begins_with(word, "winc")) return &l->winc;
-  if (begins_with(word, "binc")) return &l->binc;
-  if (begins_with(word, "depth")) return &l->depth;
-  if (begins_with(word, "nodes")) return &l->nodes;
-  if (begins_with(word, "mate")) return &l->mate;
-  if (begins_with(word, "movetime")) return &l->movetime;
-  return nullptr;
-}
-
 // A limit named is a limit, also at 0: a depth or a node count of 0 asks for the first
 // iteration only (it always completes), a clock or a time per move of 0 for its move at once.
-void set_limit(Engine* engine, int32_t* field, int value) {
+void set_limit(Engine* engine, int32_t SearchLimits::*field, int value) {
   SearchLimits* l = &engine->limits;
-  if (field == &l->depth || field == &l->nodes) value = std::max(value, 1);
-  if (field == &l->depth) value = std::min(value, MAX_PLY);
-  if (field == &l->movetime) l->movetime_given = 1;
-  if (field == &l->wtime) l->clocks_given |= 1 << WHITE;
-  if (field == &l->btime) l->clocks_given |= 1 << BLACK;
-  *field = value;
+  if (field == &SearchLimits::depth || field == &SearchLimits::nodes) value = std::max(value, 1);
+  if (field == &SearchLimits::depth) value = std::min(value, MAX_PLY);
+  if (field == &SearchLimits::movetime) l->movetime_given = 1;
+  if (field == &SearchLimits::wtime) l->clocks_given |= 1 << WHITE;
+  if (field == &SearchLimits::btime) l->clocks_given |= 1 << BLACK;
+  l->*field = value;
+}
+
+// What a command leaves of its line: it failed (the rest is dropped), it ended the line, or
+// the next word is the next command.
+enum Step : int { STEP_FAILED = 0, STEP_ENDS_LINE = 1, STEP_NEXT = 2 };
+
+// A command that comes while a search runs is carried out, or refused (a console line says
+// so), or passed over in silence: the line ends there.
+enum DuringSearch : int { RUNS, REFUSED, PASSED_OVER };
+
+struct UciCommand {
+  const char* word;
+  DuringSearch during_search;
+  // searching: a search ran when the line came.
+  Step (*run)(Engine* engine, WordReader* words, bool searching);
+};
+
+Step isready(Engine*, WordReader*, bool) {
+  std::printf("readyok\n");
+  return STEP_ENDS_LINE;
+}
+
+Step ponderhit(Engine* engine, WordReader*, bool searching) {
+  // The budget counts from the line's arrival, not from when the search read it.
+  if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
+  engine->pondering = 0;
+  return STEP_ENDS_LINE;
+}
+
+Step stop(Engine* engine, WordReader*, bool) {
+  engine->idle = 1;
+  return STEP_ENDS_LINE;
+}
+
+// Refused during a search: a table must not change under it.
+Step setoption(Engine* engine, WordReader* words, bool) {
+  if (!next_word(words) || !set_option(engine, words)) return STEP_FAILED;  // skips "name"
+  return STEP_NEXT;
+}
+
+Step ucinewgame(Engine* engine, WordReader*, bool) {
+  clear_tables(engine);
+  clear_search(engine);
+  // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
+  engine->fen_version = engine->fen_version_option;
+  seed_strength(engine);
+  return STEP_ENDS_LINE;
+}
+
+Step position(Engine*, WordReader*, bool) { return STEP_NEXT; }
+
+Step startpos(Engine* engine, WordReader*, bool) {
+  set_start_position(&engine->pos);
+  return STEP_NEXT;
+}
+
+Step fen(Engine* engine, WordReader* words, bool) { return read_fen_words(engine, words) ? STEP_NEXT : STEP_FAILED; }
+
+Step moves(Engine* engine, WordReader* words, bool) {
+  make_move_words(engine, words);
+  return STEP_ENDS_LINE;
+}
+
+// Refused during a search: its limits must not reach the running one.
+Step go(Engine* engine, WordReader*, bool) {
+  engine->idle = 0;
+  return STEP_NEXT;
+}
+
+Step ponder(Engine* engine, WordReader*, bool) {
+  engine->pondering = 1;
+  return STEP_NEXT;
+}
+
+template <int32_t SearchLimits::*field>
+Step limit(Engine* engine, WordReader* words, bool) {
+  const char* number = next_word(words);
+  if (!number) return STEP_FAILED;
+  set_limit(engine, field, parse_int(number));
+  return STEP_NEXT;
+}
+
+Step infinite(Engine* engine, WordReader*, bool) {
+  engine->limits.infinite = 1;
+  return STEP_NEXT;
+}
+
+Step searchmoves(Engine* engine, WordReader* words, bool) {
+  set_search_moves(engine, words);
+  return STEP_ENDS_LINE;
+}
+
+Step debug(Engine* engine, WordReader* words, bool) {
+  const char* state = next_word(words);
+  engine->debug_output = state && begins_with(state, "on");
+  return STEP_NEXT;
+}
+
+Step register_command(Engine*, WordReader*, bool) { return STEP_NEXT; }
+
+Step quit(Engine* engine, WordReader*, bool) { quit_engine(engine); }
+
+// Matched in this order; any other word is a console diagnostic, carried out only while idle.
+constexpr UciCommand COMMANDS[] = {
+    {"isready", RUNS, isready},  // answered at once
+    {"ponderhit", RUNS, ponderhit},
+    {"stop", RUNS, stop},
+    {"setoption", REFUSED, setoption},
+    {"ucinewgame", REFUSED, ucinewgame},
+    {"position", REFUSED, position},
+    {"startpos", REFUSED, startpos},
+    {"fen", REFUSED, fen},
+    {"movestogo", RUNS, limit<&SearchLimits::movestogo>},  // before "moves", which it begins with
+    {"moves", PASSED_OVER, moves},
+    {"go", REFUSED, go},
+    {"ponder", RUNS, ponder},
+    {"wtime", RUNS, limit<&SearchLimits::wtime>},
+    {"btime", RUNS, limit<&SearchLimits::btime>},
+    {"winc", RUNS, limit<&SearchLimits::winc>},
+    {"binc", RUNS, limit<&SearchLimits::binc>},
+    {"depth", RUNS, limit<&SearchLimits::depth>},
+    {"nodes", RUNS, limit<&SearchLimits::nodes>},
+    {"mate", RUNS, limit<&SearchLimits::mate>},
+    {"movetime", RUNS, limit<&SearchLimits::movetime>},
+    {"infinite", RUNS, infinite},
+    {"searchmoves", PASSED_OVER, searchmoves},
+    {"debug", RUNS, debug},
+    {"register", RUNS, register_command},
+    {"quit", RUNS, quit},  // ends at once
+};
+
+const UciCommand* find_command(const char* word) {
+  for (const UciCommand& c : COMMANDS)
+    if (begins_with(word, c.word)) return &c;
+  return nullptr;
 }
 
 }  // namespace
@@ -268,86 +377,16 @@ void uci_print_identification(int info_depth) {
 int uci_handle_line(Engine* engine) {
   WordReader words = read_words(engine->line_buffer);
   const bool searching = !engine->idle;
-
   while (const char* w = next_word(&words)) {
-    if (begins_with(w, "isready")) {
-      std::printf("readyok\n");
+    const UciCommand* command = find_command(w);
+    if (!command) {
+      console_command(engine, w, &words);
       return 1;
     }
-    if (begins_with(w, "ponderhit")) {
-      // The budget counts from the line's arrival, not from when the search read it.
-      if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
-      engine->pondering = 0;
-      return 1;
-    }
-    if (begins_with(w, "stop")) {
-      engine->idle = 1;
-      return 1;
-    }
-    if (begins_with(w, "setoption")) {
-      if (searching) return ignored_while_searching(w);  // a table must not change under a running search
-      if (!next_word(&words) || !set_option(engine, &words)) return 0;  // skips "name"
-      continue;
-    }
-    if (begins_with(w, "ucinewgame")) {
-      if (searching) return ignored_while_searching(w);
-      clear_tables(engine);
-      clear_search(engine);
-      // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
-      engine->fen_version = engine->fen_version_option;
-      seed_strength(engine);
-      return 1;
-    }
-    if (begins_with(w, "position")) {
-      if (searching) return ignored_while_searching(w);
-      continue;
-    }
-    if (begins_with(w, "startpos")) {
-      if (searching) return ignored_while_searching(w);
-      set_start_position(&engine->pos);
-      continue;
-    }
-    if (begins_with(w, "fen")) {
-      if (searching) return ignored_while_searching(w);
-      if (!read_fen_words(engine, &words)) return 0;
-      continue;
-    }
-    if (!begins_with(w, "movestogo") && begins_with(w, "moves")) {
-      if (!searching) make_move_words(engine, &words);
-      return 1;
-    }
-    if (begins_with(w, "go")) {
-      if (searching) return ignored_while_searching(w);  // its limits must not reach the running search
-      engine->idle = 0;
-      continue;
-    }
-    if (begins_with(w, "ponder")) {
-      engine->pondering = 1;
-      continue;
-    }
-    if (int32_t* field = limit_field(engine, w)) {
-      const char* number = next_word(&words);
-      if (!number) return 0;
-      set_limit(engine, field, parse_int(number));
-      continue;
-    }
-    if (begins_with(w, "infinite")) {
-      engine->limits.infinite = 1;
-      continue;
-    }
-    if (begins_with(w, "searchmoves")) {
-      if (!searching) set_search_moves(engine, &words);
-      return 1;
-    }
-    if (begins_with(w, "debug")) {
-      const char* state = next_word(&words);
-      engine->debug_output = state && begins_with(state, "on");
-      continue;
-    }
-    if (begins_with(w, "register")) continue;
-    if (begins_with(w, "quit")) quit_engine(engine);
-    console_command(engine, w, &words);
-    return 1;
+    if (searching && command->during_search == REFUSED) return ignored_while_searching(w);
+    if (searching && command->during_search == PASSED_OVER) return 1;
+    const Step step = command->run(engine, &words, searching);
+    if (step != STEP_NEXT) return step;
   }
   return 1;
 }
