@@ -15,11 +15,13 @@
 #include "protocol/console.h"
 #include "protocol/text.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/report.h"
 #include "protocol/uci_search.h"
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "engine/version.h"
 
 namespace {
@@ -109,93 +111,90 @@ int clamp_option(const char* name, const char* text, int low, int high) {
   return clamped;
 }
 
+// FEN_Version and UCI_Chess960 choose the castling notation for the games to come and, at
+// once, for this one.
+void set_fen_version(Engine* engine, int version) { engine->fen_version_option = engine->fen_version = version; }
+
+// A combo's var that the text begins with; the last one when none.
+int combo_choice(const EngineOption* option, const char* text) {
+  int k = 0;
+  while (option->vars[k + 1] && !begins_with(text, option->vars[k])) ++k;
+  return k;
+}
+
 // "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
 // unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option_value(Engine* engine, const char* name, WordReader* words) {
+int set_option_value(Engine* engine, const EngineOption* option, WordReader* words) {
   WordReader ahead = *words;
   const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
   auto take_value = [&] {
     *words = ahead;
     return value;
   };
-  auto table_option = [&](const char* option, int table) {
-    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    return set_table_size(engine, table, clamp_option(option, value, 1, MAX_TABLE_MB)) ? OPTION_DONE : OPTION_FAILED;
-  };
-  if (begins_with(name, "Hash")) return table_option("Hash", TABLE_TT);
-  if (begins_with(name, "Eval_Cache_MB")) return table_option("Eval_Cache_MB", TABLE_EVAL_CACHE);
-  if (begins_with(name, "Pawn_Info_Cache_MB")) return table_option("Pawn_Info_Cache_MB", TABLE_PAWN_CACHE);
-  if (begins_with(name, "Clear_Hash")) {
-    clear_tables(engine);
+  switch (option->effect) {
+    case EFFECT_REFUSED:
+      return OPTION_FAILED;
+    case EFFECT_CLEAR_TABLES:
+      clear_tables(engine);
+      return OPTION_DONE;
+    case EFFECT_FEN_VERSION:
+      if (option->type == OPTION_COMBO) {
+        if (!take_value()) return OPTION_FAILED;
+        set_fen_version(engine, combo_choice(option, value));
+        return OPTION_DONE;
+      }
+      // An interface in Chess960 mode reads castling only as king takes rook, and in standard
+      // mode only as the king's two-square step. The value is looked at but not consumed,
+      // like the other options that take none.
+      if (value) {
+        set_fen_version(engine, begins_with(value, "true")    ? FEN_CHESS960
+                                : begins_with(value, "false") ? FEN_STANDARD
+                                                              : engine->fen_version_option);
+      }
+      return OPTION_DONE;
+    case EFFECT_STORE:
+    case EFFECT_TABLE_SIZE:
+      break;
+  }
+  if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
+  if (!take_value()) return OPTION_FAILED;
+  if (option->type == OPTION_CHECK) {
+    *option->field(engine) = begins_with(value, "true");
     return OPTION_DONE;
   }
-  if (begins_with(name, "Ponder")) return OPTION_DONE;
-  if (begins_with(name, "MultiPV")) {
-    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    engine->multipv = clamp_option("MultiPV", value, 1, MAX_PV_LINES);
-    return OPTION_DONE;
+  if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
+  const int clamped = clamp_option(option->name, value, option->min, option->max);
+  if (option->effect == EFFECT_TABLE_SIZE)
+    return set_table_size(engine, option_table(engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
+  if (option->field) *option->field(engine) = clamped;
+  return OPTION_DONE;
+}
+
+// A name of two words ("Move Overhead") is read as one when both words are the option's.
+const char* joined_option_name(const char* name, WordReader* words) {
+  WordReader ahead = *words;
+  const char* second = next_word(&ahead);
+  if (!second) return name;
+  for (const EngineOption& o : engine_options()) {
+    const char* blank = o.name ? std::strchr(o.name, ' ') : nullptr;
+    const size_t n = blank ? size_t(blank - o.name) : 0;
+    if (blank && std::strlen(name) == n && !std::strncmp(name, o.name, n) && !std::strcmp(second, blank + 1)) {
+      *words = ahead;
+      return o.name;
+    }
   }
-  if (begins_with(name, "FEN_Version")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->fen_version_option = begins_with(value, "Standard") ? FEN_STANDARD
-                               : begins_with(value, "X-FEN")    ? FEN_XFEN
-                               : begins_with(value, "Chess960") ? FEN_CHESS960
-                                                                : FEN_ARENA;
-    engine->fen_version = engine->fen_version_option;
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
-  if (begins_with(name, "UCI_Chess960")) {
-    // An interface in Chess960 mode reads castling only as king takes rook, and in standard
-    // mode only as the king's two-square step. The value is looked at but not consumed,
-    // like the other options that take none.
-    if (value && begins_with(value, "true")) engine->fen_version_option = FEN_CHESS960;
-    if (value && begins_with(value, "false")) engine->fen_version_option = FEN_STANDARD;
-    if (value) engine->fen_version = engine->fen_version_option;
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Info_Depth")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->info_depth = clamp_option("Info_Depth", value, 1, MAX_PLY);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "UCI_LimitStrength")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->strength.limit = begins_with(value, "true");
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "UCI_Elo")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->strength.elo = clamp_option("UCI_Elo", value, MIN_ELO, MAX_ELO);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Move Overhead")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->move_overhead = clamp_option("Move Overhead", value, 0, MAX_MOVE_OVERHEAD_MS);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Threads")) {
-    if (!take_value()) return OPTION_FAILED;
-    clamp_option("Threads", value, 1, 1);  // the search runs in one thread
-    return OPTION_DONE;
-  }
-  return OPTION_FAILED;
+  return name;
 }
 
 // A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
 int set_option(Engine* engine, WordReader* words) {
   const char* name = next_word(words);
   if (!name) return OPTION_FAILED;
-  // The one name of two words.
-  WordReader ahead = *words;
-  const char* second = next_word(&ahead);
-  if (!std::strcmp(name, "Move") && second && !std::strcmp(second, "Overhead")) {
-    *words = ahead;
-    name = "Move Overhead";
-  }
+  name = joined_option_name(name, words);
   WordReader value_words = *words;
-  if (set_option_value(engine, name, words)) return OPTION_DONE;
-  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
+  const EngineOption* option = find_option(name, PROTOCOL_UCI);
+  if (option && set_option_value(engine, option, words)) return OPTION_DONE;
+  if (option && option->effect == EFFECT_REFUSED) return OPTION_FAILED;
   const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
   char text[160];
   std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
@@ -352,25 +351,30 @@ const UciCommand* find_command(const char* word) {
 
 }  // namespace
 
-void uci_print_identification(int info_depth) {
+void uci_print_identification(Engine* engine) {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB,
-              MAX_TABLE_MB);
-  std::printf("option name %s type button\n", "Clear_Hash");
-  std::printf("option name %s type check default true\n", "Ponder");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "MultiPV", DEFAULT_MULTIPV, MAX_PV_LINES);
-  std::printf("option name %s type combo ", "FEN_Version");
-  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
-  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
-  std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", info_depth, MAX_PLY);
-  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
-  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", DEFAULT_ELO, MIN_ELO, MAX_ELO);
-  std::printf("option name %s type spin default 0 min 0 max %d\n", "Move Overhead", MAX_MOVE_OVERHEAD_MS);
-  std::printf("option name %s type spin default 1 min 1 max 1\n", "Threads");
+  for (const EngineOption& o : engine_options()) {
+    if (!o.name) continue;
+    const int value = o.field ? *o.field(engine) : o.default_value;
+    std::printf("option name %s type ", o.name);
+    switch (o.type) {
+      case OPTION_SPIN:
+        std::printf("spin default %d min %d max %d\n", value, o.min, o.max);
+        break;
+      case OPTION_CHECK:
+        std::printf("check default %s\n", value ? "true" : "false");
+        break;
+      case OPTION_BUTTON:
+        std::printf("button\n");
+        break;
+      case OPTION_COMBO:
+        std::printf("combo ");
+        for (int k = 0; o.vars[k]; ++k) std::printf("var %s ", o.vars[k]);
+        std::printf("default %s\n", o.vars[value]);
+        break;
+    }
+  }
   std::printf("uciok\n");
 }
 
@@ -393,12 +397,11 @@ int uci_handle_line(Engine* engine) {
 
 void uci_loop() {
   static Engine engine;  // large, and lives for the whole run
+  engine_reset(&engine);
   // A person at a console reads every line: the current-move lines start deeper, where an
   // iteration takes long enough to want them.
-  const int info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
-  uci_print_identification(info_depth);
-  engine_reset(&engine);
-  engine.info_depth = info_depth;
+  engine.info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
+  uci_print_identification(&engine);
   allocate_tables(&engine);
   engine.protocol = PROTOCOL_UCI;
   engine.hooks = uci_search_hooks();
