@@ -14,11 +14,13 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "engine/version.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/text.h"
 #include "search/search.h"
 #include "search/tables.h"
@@ -46,15 +48,6 @@ constexpr Feature FEATURES[] = {
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
 };
-
-struct SpinOption {
-  const char* name;
-  int default_mb;
-};
-
-constexpr SpinOption TABLE_OPTIONS[] = {
-    {"Transposition_Table_MB", DEFAULT_TT_MB}, {"Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB},
-    {"Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB}};
 
 GameRecord* game_of(Engine* engine) { return engine->game_area; }
 
@@ -119,22 +112,16 @@ void set_option(Engine* engine, const char* text) {
   const char* equals = std::strchr(text, '=');
   if (!equals) return;
   const int value = parse_int(equals + 1);
-  if (begins_with(text, "Transposition_Table_MB")) {
-    if (value) set_table(engine, TABLE_TT, value);
-  } else if (begins_with(text, "Eval_Cache_MB")) {
-    if (value) set_table(engine, TABLE_EVAL_CACHE, value);
-  } else if (begins_with(text, "Pawn_Info_Cache_MB")) {
-    if (value) set_table(engine, TABLE_PAWN_CACHE, value);
-  } else if (begins_with(text, "Debug")) {
-    engine->debug_output = value;
-    if (value) std::printf("# Debug output enabled\n");
-  } else if (begins_with(text, "UCI_LimitStrength")) {
-    engine->strength.limit = value != 0;
-  } else if (begins_with(text, "UCI_Elo")) {
-    engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
-  } else if (begins_with(text, "Move Overhead")) {
-    engine->move_overhead = std::clamp(value, 0, MAX_MOVE_OVERHEAD_MS);
+  const EngineOption* option = find_option(text, PROTOCOL_XBOARD);
+  if (!option || (option->zero_refused && value == 0)) return;
+  // A size the table cannot take is brought into range as the table is resized.
+  if (option->effect == EFFECT_TABLE_SIZE) {
+    set_table(engine, option_table(engine, option), value);
+    return;
   }
+  int32_t* field = option->field(engine);
+  *field = option->type == OPTION_CHECK ? value != 0 : std::clamp(value, option->min, option->max);
+  if (field == &engine->debug_output && value) std::printf("# Debug output enabled\n");
 }
 
 // A whole number text, such as strtod reads to its end.
@@ -559,13 +546,13 @@ const XboardCommand* find_command(const char* word) {
 void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
-  for (const SpinOption& o : TABLE_OPTIONS)
-    std::printf("feature option=\"%s -spin %d 1 %d\"\n", o.name, o.default_mb, MAX_TABLE_MB);
-  // A check option's value is 0 or 1 in this protocol; xboard drops "false".
-  std::printf("feature option=\"Debug -check 0\"\n");
-  std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
-  std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
-  std::printf("feature option=\"Move Overhead -spin 0 0 %d\"\n", MAX_MOVE_OVERHEAD_MS);
+  for (const EngineOption& o : engine_options()) {
+    if (!o.xboard_name) continue;
+    // A check option's value is 0 or 1 in this protocol; xboard drops "false".
+    if (o.type == OPTION_CHECK) std::printf("feature option=\"%s -check %d\"\n", o.xboard_name, o.default_value);
+    if (o.type == OPTION_SPIN)
+      std::printf("feature option=\"%s -spin %d %d %d\"\n", o.xboard_name, o.default_value, o.min, o.max);
+  }
   std::printf("feature done=1\n");
 }
 
