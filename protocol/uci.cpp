@@ -122,42 +122,46 @@ int combo_choice(const EngineOption* option, const char* text) {
   return k;
 }
 
-// "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
-// unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option_value(Engine* engine, const EngineOption* option, WordReader* words) {
-  WordReader ahead = *words;
-  const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
-  auto take_value = [&] {
+// The word after "value" (which is skipped unchecked), or null; `ahead` is left past it.
+const char* look_at_value(const WordReader* words, WordReader* ahead) {
+  *ahead = *words;
+  return next_word(ahead) ? next_word(ahead) : nullptr;
+}
+
+int set_notation_option(Engine* engine, const EngineOption* option, WordReader* words) {
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  if (option->type == OPTION_COMBO) {
+    if (!value) return OPTION_FAILED;
     *words = ahead;
-    return value;
-  };
-  switch (option->effect) {
-    case EFFECT_REFUSED:
-      return OPTION_FAILED;
-    case EFFECT_CLEAR_TABLES:
-      clear_tables(engine);
-      return OPTION_DONE;
-    case EFFECT_FEN_VERSION:
-      if (option->type == OPTION_COMBO) {
-        if (!take_value()) return OPTION_FAILED;
-        set_fen_version(engine, combo_choice(option, value));
-        return OPTION_DONE;
-      }
-      // An interface in Chess960 mode reads castling only as king takes rook, and in standard
-      // mode only as the king's two-square step. The value is looked at but not consumed,
-      // like the other options that take none.
-      if (value) {
-        set_fen_version(engine, begins_with(value, "true")    ? FEN_CHESS960
-                                : begins_with(value, "false") ? FEN_STANDARD
-                                                              : engine->fen_version_option);
-      }
-      return OPTION_DONE;
-    case EFFECT_STORE:
-    case EFFECT_TABLE_SIZE:
-      break;
+    set_fen_version(engine, combo_choice(option, value));
+    return OPTION_DONE;
   }
+  // An interface in Chess960 mode reads castling only as king takes rook, and in standard
+  // mode only as the king's two-square step. The value is looked at but not consumed,
+  // like the other options that take none.
+  if (value) {
+    set_fen_version(engine, begins_with(value, "true")    ? FEN_CHESS960
+                            : begins_with(value, "false") ? FEN_STANDARD
+                                                          : engine->fen_version_option);
+  }
+  return OPTION_DONE;
+}
+
+// "setoption name <Name> value <V>", read from the option's name on. Options that take no
+// value leave the following words to the dispatcher.
+int set_option_value(Engine* engine, const EngineOption* option, WordReader* words) {
+  if (option->effect == EFFECT_REFUSED) return OPTION_FAILED;
+  if (option->effect == EFFECT_CLEAR_TABLES) {
+    clear_tables(engine);
+    return OPTION_DONE;
+  }
+  if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(engine, option, words);
   if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
-  if (!take_value()) return OPTION_FAILED;
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  if (!value) return OPTION_FAILED;
+  *words = ahead;
   if (option->type == OPTION_CHECK) {
     *option->field(engine) = begins_with(value, "true");
     return OPTION_DONE;
@@ -191,11 +195,12 @@ int set_option(Engine* engine, WordReader* words) {
   const char* name = next_word(words);
   if (!name) return OPTION_FAILED;
   name = joined_option_name(name, words);
-  WordReader value_words = *words;
+  const WordReader value_words = *words;
   const EngineOption* option = find_option(name, PROTOCOL_UCI);
   if (option && set_option_value(engine, option, words)) return OPTION_DONE;
   if (option && option->effect == EFFECT_REFUSED) return OPTION_FAILED;
-  const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
+  WordReader ahead;
+  const char* value = look_at_value(&value_words, &ahead);
   char text[160];
   std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
   refused("Refused option", text);
