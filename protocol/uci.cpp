@@ -266,6 +266,7 @@ Step ucinewgame(Engine* engine, WordReader*, bool) {
   return STEP_ENDS_LINE;
 }
 
+// "startpos", "fen" and "moves" that follow are commands of their own.
 Step position(Engine*, WordReader*, bool) { return STEP_NEXT; }
 
 Step startpos(Engine* engine, WordReader*, bool) {

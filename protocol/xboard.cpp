@@ -113,7 +113,7 @@ void set_option(Engine* engine, const char* text) {
   if (!equals) return;
   const int value = parse_int(equals + 1);
   const EngineOption* option = find_option(text, PROTOCOL_XBOARD);
-  if (!option || (option->zero_refused && value == 0)) return;
+  if (!option || !option->field || (option->zero_refused && value == 0)) return;
   // A size the table cannot take is brought into range as the table is resized.
   if (option->effect == EFFECT_TABLE_SIZE) {
     set_table(engine, option_table(engine, option), value);
