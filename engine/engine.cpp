@@ -4,19 +4,26 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "engine/options.h"
 #include "platform/platform.h"
+
+void clear_clocks(Engine* engine) {
+  SearchLimits* l = &engine->limits;
+  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+  l->start_time = 0;
+  l->elapsed = l->budget = l->reserve = 0;
+}
 
 void clear_search(Engine* engine) {
   SearchLimits* l = &engine->limits;
-  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->searchmoves = l->search_move_count = 0;
+  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->search_moves_given = l->search_move_count = 0;
   std::memset(&engine->state, 0, sizeof engine->state);
   std::memset(&engine->stats, 0, sizeof engine->stats);
   engine->pondering = 0;
   engine->idle = 1;
   if (engine->protocol == PROTOCOL_UCI) {
-    l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = l->clocks_given = 0;
-    l->start_time = 0;
-    l->elapsed = l->budget = l->reserve = 0;
+    clear_clocks(engine);
+    l->clocks_given = 0;
   }
 }
 
@@ -27,19 +34,10 @@ void seed_strength(Engine* engine) {
 void engine_reset(Engine* engine) {
   clear_search(engine);
   engine->tt = engine->eval_cache = engine->pawn_cache = TableHandle{};
-  engine->tt.size_mb = DEFAULT_TT_MB;
-  engine->eval_cache.size_mb = DEFAULT_EVAL_CACHE_MB;
-  engine->pawn_cache.size_mb = DEFAULT_PAWN_CACHE_MB;
+  reset_options(engine);  // the table sizes among them
   engine->tt_seq = 0;
-  engine->multipv = DEFAULT_MULTIPV;
-  engine->fen_version = engine->fen_version_option = 0;
   engine->protocol = PROTOCOL_NONE;
-  engine->info_depth = DEFAULT_INFO_DEPTH;
-  engine->debug_output = 0;
-  engine->move_overhead = 0;
   engine->game_area = nullptr;
-  engine->strength.limit = 0;
-  engine->strength.elo = DEFAULT_ELO;
   seed_strength(engine);
   set_start_position(&engine->pos);
 }

@@ -46,7 +46,7 @@ struct SearchLimits {
   // at once); a zero one not named is no time limit.
   int32_t clocks_given;  // bit 1 << colour: that side's clock was named
   int32_t movetime_given;
-  int32_t searchmoves;  // the root searches only search_moves, in their order
+  int32_t search_moves_given;  // "searchmoves" came: the root searches only search_moves, in their order
   int32_t search_move_count;
   Move search_moves[MAX_MOVES];
 };
@@ -134,3 +134,6 @@ void engine_reset(Engine* engine);
 void seed_strength(Engine* engine);
 // Clears the search limits and state after a search; under UCI the clocks too.
 void clear_search(Engine* engine);
+// Clears the clock limits (times, increments, moves to go, infinite) and the time the last
+// search took and was given; which clocks were named stays.
+void clear_clocks(Engine* engine);

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 
+// Defined once here, the source every platform shares; platform.h says what it means.
+int gui_mode = 1;
+
 namespace {
 
 constexpr int CHUNK_SIZE = 1 << 16;

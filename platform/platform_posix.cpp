@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int gui_mode = 1;
-
 uint32_t tick_count() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

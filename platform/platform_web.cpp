@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int gui_mode = 1;
-
 namespace {
 
 // Bytes copied into buffer, 0 at end of input; waits while the ring is empty.

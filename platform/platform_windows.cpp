@@ -13,8 +13,6 @@
 
 #include <cstring>
 
-int gui_mode = 1;
-
 uint32_t tick_count() { return uint32_t(GetTickCount()); }
 
 void sleep_ms(int ms) { Sleep(DWORD(ms)); }

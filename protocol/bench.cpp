@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <type_traits>
 
 #include "board/keys.h"
 #include "board/position.h"
@@ -64,16 +63,15 @@ constexpr const char* BENCH_POSITIONS[] = {
 // The bench's record and the session it runs for. Input that arrives meanwhile is the
 // session's to handle, as during its own search.
 struct BenchRun {
-  Engine record;  // first: the record's address is the run's
+  Engine record;
   Engine* session;
   HashKeys run_keys, bench_keys;
 };
-static_assert(std::is_standard_layout_v<BenchRun>);
 
 // Polls the session's input under the run's own keys (a command may make a move in the
 // game) and hands a stop request on to the bench.
 void poll_for_session(Engine* record) {
-  BenchRun* run = reinterpret_cast<BenchRun*>(record);
+  BenchRun* run = static_cast<BenchRun*>(record->hooks->context);
   Engine* session = run->session;
   load_keys(&run->run_keys);
   session->hooks->poll_input(session);
@@ -107,6 +105,7 @@ BenchResult bench_command(Engine* session) {
   // ends it early.
   SearchHooks listening = {};
   if (session->hooks && session->hooks->poll_input) listening.poll_input = poll_for_session;
+  listening.context = run.get();
   engine->hooks = &listening;
   run->session = session;
   save_keys(&run->run_keys);

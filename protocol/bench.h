@@ -1,4 +1,4 @@
-// The bench: a fixed search over built-in positions whose node count is the signature of
+// The engine's bench command: a fixed search over built-in positions whose node count is the signature of
 // the search.
 #pragma once
 

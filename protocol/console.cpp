@@ -128,7 +128,7 @@ void print_hash_entries(Engine* engine) {
 // "isready" is answered; at the end of input the count finishes and prints its line.
 bool input_interrupts(void* context) {
   Engine* engine = static_cast<Engine*>(context);
-  if (engine->hooks && engine->hooks->poll_input) engine->hooks->poll_input(engine);
+  call_hook(engine->hooks, &SearchHooks::poll_input, engine);
   return engine->idle;
 }
 

@@ -41,7 +41,7 @@ void end_of_input(Engine* engine) {
 
 void poll_input(Engine* engine) {
   if (!input_available() || read_line(engine) != LINE_READ) return;
-  if (engine->hooks && engine->hooks->dispatch) engine->hooks->dispatch(engine);
+  call_hook(engine->hooks, &SearchHooks::dispatch, engine);
 }
 
 void quit_engine(Engine* engine) {

@@ -4,11 +4,21 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "board/notation.h"
 #include "engine/engine.h"
+#include "eval/eval.h"
 
 void debug_line(const Engine* engine, const char* text) {
   if (!engine->debug_output) return;
   std::printf(engine->protocol == PROTOCOL_XBOARD ? "# %s\n" : "info string %s\n", text);
+}
+
+void print_pv_moves(const PVLine* line, const Position* pos, int fen_version) {
+  const int limit = is_mate_score(line->score) ? plies_to_mate(line->score) : MAX_PLY;
+  for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
+    print_move(stdout, line->moves[k], pos, fen_version);
+    std::printf(" ");
+  }
 }
 
 namespace {

@@ -1,16 +1,5 @@
-// The UCI front end. Commands and option names are matched by their beginning, in table order.
-//
-// Command        may arrive during a search
-// isready        yes: answered at once
-// ponderhit      yes
-// stop           yes
-// setoption      ignored while searching, and an info string says so
-// ucinewgame     the same
-// position ...   the same
-// go ...         the same
-// debug          yes
-// quit           yes: ends at once
-// anything else  a console diagnostic, carried out only while idle
+// The UCI front end. Commands and option names are matched by their beginning, in table
+// order; the command table also says what becomes of each during a search.
 #include "protocol/uci.h"
 
 #include <algorithm>
@@ -26,11 +15,13 @@
 #include "protocol/console.h"
 #include "protocol/text.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/report.h"
 #include "protocol/uci_search.h"
 #include "search/search.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "engine/version.h"
 
 namespace {
@@ -90,7 +81,7 @@ void set_search_moves(Engine* engine, WordReader* words) {
     if (m == NO_MOVE || repeated) continue;
     l->search_moves[l->search_move_count++] = m;
   }
-  l->searchmoves = 1;
+  l->search_moves_given = 1;
 }
 
 // Resizes a table; with debug output on, says so when less memory than asked was had.
@@ -120,246 +111,303 @@ int clamp_option(const char* name, const char* text, int low, int high) {
   return clamped;
 }
 
-// "setoption name <Name> value <V>", read from the option's name on: "value" is skipped
-// unchecked. Options that take no value leave the following words to the dispatcher.
-int set_option_value(Engine* engine, const char* name, WordReader* words) {
-  WordReader ahead = *words;
-  const char* value = next_word(&ahead) ? next_word(&ahead) : nullptr;
-  auto take_value = [&] {
+// FEN_Version and UCI_Chess960 choose the castling notation for the games to come and, at
+// once, for this one.
+void set_fen_version(Engine* engine, int version) { engine->fen_version_option = engine->fen_version = version; }
+
+// A combo's var that the text begins with; the last one when none.
+int combo_choice(const EngineOption* option, const char* text) {
+  int k = 0;
+  while (option->vars[k + 1] && !begins_with(text, option->vars[k])) ++k;
+  return k;
+}
+
+// The word after "value" (which is skipped unchecked), or null; `ahead` is left past it.
+const char* look_at_value(const WordReader* words, WordReader* ahead) {
+  *ahead = *words;
+  return next_word(ahead) ? next_word(ahead) : nullptr;
+}
+
+int set_notation_option(Engine* engine, const EngineOption* option, WordReader* words) {
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  if (option->type == OPTION_COMBO) {
+    if (!value) return OPTION_FAILED;
     *words = ahead;
-    return value;
-  };
-  auto table_option = [&](const char* option, int table) {
-    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    return set_table_size(engine, table, clamp_option(option, value, 1, MAX_TABLE_MB)) ? OPTION_DONE : OPTION_FAILED;
-  };
-  if (begins_with(name, "Hash")) return table_option("Hash", TABLE_TT);
-  if (begins_with(name, "Eval_Cache_MB")) return table_option("Eval_Cache_MB", TABLE_EVAL_CACHE);
-  if (begins_with(name, "Pawn_Info_Cache_MB")) return table_option("Pawn_Info_Cache_MB", TABLE_PAWN_CACHE);
-  if (begins_with(name, "Clear_Hash")) {
+    set_fen_version(engine, combo_choice(option, value));
+    return OPTION_DONE;
+  }
+  // An interface in Chess960 mode reads castling only as king takes rook, and in standard
+  // mode only as the king's two-square step. The value is looked at but not consumed,
+  // like the other options that take none.
+  if (value) {
+    set_fen_version(engine, begins_with(value, "true")    ? FEN_CHESS960
+                            : begins_with(value, "false") ? FEN_STANDARD
+                                                          : engine->fen_version_option);
+  }
+  return OPTION_DONE;
+}
+
+// "setoption name <Name> value <V>", read from the option's name on. Options that take no
+// value leave the following words to the dispatcher.
+int set_option_value(Engine* engine, const EngineOption* option, WordReader* words) {
+  if (option->effect == EFFECT_REFUSED) return OPTION_FAILED;
+  if (option->effect == EFFECT_CLEAR_TABLES) {
     clear_tables(engine);
     return OPTION_DONE;
   }
-  if (begins_with(name, "Ponder")) return OPTION_DONE;
-  if (begins_with(name, "MultiPV")) {
-    if (!take_value() || parse_int(value) == 0) return OPTION_FAILED;
-    engine->multipv = clamp_option("MultiPV", value, 1, MAX_PV_LINES);
+  if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(engine, option, words);
+  if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  if (!value) return OPTION_FAILED;
+  *words = ahead;
+  if (option->type == OPTION_CHECK) {
+    *option->field(engine) = begins_with(value, "true");
     return OPTION_DONE;
   }
-  if (begins_with(name, "FEN_Version")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->fen_version_option = begins_with(value, "Standard") ? FEN_STANDARD
-                               : begins_with(value, "X-FEN")    ? FEN_XFEN
-                               : begins_with(value, "Chess960") ? FEN_CHESS960
-                                                                : FEN_ARENA;
-    engine->fen_version = engine->fen_version_option;
-    return OPTION_DONE;
+  if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
+  const int clamped = clamp_option(option->name, value, option->min, option->max);
+  if (option->effect == EFFECT_TABLE_SIZE)
+    return set_table_size(engine, option_table(engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
+  if (option->field) *option->field(engine) = clamped;
+  return OPTION_DONE;
+}
+
+// A name of two words ("Move Overhead") is read as one when both words are the option's.
+const char* joined_option_name(const char* name, WordReader* words) {
+  WordReader ahead = *words;
+  const char* second = next_word(&ahead);
+  if (!second) return name;
+  for (const EngineOption& o : engine_options()) {
+    const char* blank = o.name ? std::strchr(o.name, ' ') : nullptr;
+    const size_t n = blank ? size_t(blank - o.name) : 0;
+    if (blank && std::strlen(name) == n && !std::strncmp(name, o.name, n) && !std::strcmp(second, blank + 1)) {
+      *words = ahead;
+      return o.name;
+    }
   }
-  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
-  if (begins_with(name, "UCI_Chess960")) {
-    // An interface in Chess960 mode reads castling only as king takes rook, and in standard
-    // mode only as the king's two-square step. The value is looked at but not consumed,
-    // like the other options that take none.
-    if (value && begins_with(value, "true")) engine->fen_version_option = FEN_CHESS960;
-    if (value && begins_with(value, "false")) engine->fen_version_option = FEN_STANDARD;
-    if (value) engine->fen_version = engine->fen_version_option;
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Info_Depth")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->info_depth = clamp_option("Info_Depth", value, 1, MAX_PLY);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "UCI_LimitStrength")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->strength.limit = begins_with(value, "true");
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "UCI_Elo")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->strength.elo = clamp_option("UCI_Elo", value, MIN_ELO, MAX_ELO);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Move Overhead")) {
-    if (!take_value()) return OPTION_FAILED;
-    engine->move_overhead = clamp_option("Move Overhead", value, 0, MAX_MOVE_OVERHEAD_MS);
-    return OPTION_DONE;
-  }
-  if (begins_with(name, "Threads")) {
-    if (!take_value()) return OPTION_FAILED;
-    clamp_option("Threads", value, 1, 1);  // the search runs in one thread
-    return OPTION_DONE;
-  }
-  return OPTION_FAILED;
+  return name;
 }
 
 // A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
 int set_option(Engine* engine, WordReader* words) {
   const char* name = next_word(words);
   if (!name) return OPTION_FAILED;
-  // The one name of two words.
-  WordReader ahead = *words;
-  const char* second = next_word(&ahead);
-  if (!std::strcmp(name, "Move") && second && !std::strcmp(second, "Overhead")) {
-    *words = ahead;
-    name = "Move Overhead";
-  }
-  WordReader value_words = *words;
-  if (set_option_value(engine, name, words)) return OPTION_DONE;
-  if (begins_with(name, "UCI_ShowCurrLine")) return OPTION_FAILED;
-  const char* value = next_word(&value_words) ? next_word(&value_words) : nullptr;
+  name = joined_option_name(name, words);
+  const WordReader value_words = *words;
+  const EngineOption* option = find_option(name, PROTOCOL_UCI);
+  if (option && set_option_value(engine, option, words)) return OPTION_DONE;
+  if (option && option->effect == EFFECT_REFUSED) return OPTION_FAILED;
+  WordReader ahead;
+  const char* value = look_at_value(&value_words, &ahead);
   char text[160];
   std::snprintf(text, sizeof text, "%.60s value %.60s", name, value ? value : "(none)");
   refused("Refused option", text);
   return OPTION_FAILED;
 }
 
-// The limit a "go" word sets, or null.
-int32_t* limit_field(Engine* engine, const char* word) {
-  SearchLimits* l = &engine->limits;
-  if (begins_with(word, "movestogo")) return &l->movestogo;
-  if (begins_with(word, "wtime")) return &l->wtime;
-  if (begins_with(word, "btime")) return &l->btime;
-  if (begins_with(word, "winc")) return &l->winc;
-  if (begins_with(word, "binc")) return &l->binc;
-  if (begins_with(word, "depth")) return &l->depth;
-  if (begins_with(word, "nodes")) return &l->nodes;
-  if (begins_with(word, "mate")) return &l->mate;
-  if (begins_with(word, "movetime")) return &l->movetime;
-  return nullptr;
-}
-
 // A limit named is a limit, also at 0: a depth or a node count of 0 asks for the first
 // iteration only (it always completes), a clock or a time per move of 0 for its move at once.
-void set_limit(Engine* engine, int32_t* field, int value) {
+void set_limit(Engine* engine, int32_t SearchLimits::*field, int value) {
   SearchLimits* l = &engine->limits;
-  if (field == &l->depth || field == &l->nodes) value = std::max(value, 1);
-  if (field == &l->depth) value = std::min(value, MAX_PLY);
-  if (field == &l->movetime) l->movetime_given = 1;
-  if (field == &l->wtime) l->clocks_given |= 1 << WHITE;
-  if (field == &l->btime) l->clocks_given |= 1 << BLACK;
-  *field = value;
+  if (field == &SearchLimits::depth || field == &SearchLimits::nodes) value = std::max(value, 1);
+  if (field == &SearchLimits::depth) value = std::min(value, MAX_PLY);
+  if (field == &SearchLimits::movetime) l->movetime_given = 1;
+  if (field == &SearchLimits::wtime) l->clocks_given |= 1 << WHITE;
+  if (field == &SearchLimits::btime) l->clocks_given |= 1 << BLACK;
+  l->*field = value;
+}
+
+// What a command leaves of its line: it failed (the rest is dropped), it ended the line, or
+// the next word is the next command.
+enum Step : int { STEP_FAILED = 0, STEP_ENDS_LINE = 1, STEP_NEXT = 2 };
+
+// A command that comes while a search runs is carried out, or refused (a console line says
+// so), or passed over in silence: the line ends there.
+enum DuringSearch : int { RUNS, REFUSED, PASSED_OVER };
+
+struct UciCommand {
+  const char* word;
+  DuringSearch during_search;
+  // searching: a search ran when the line came.
+  Step (*run)(Engine* engine, WordReader* words, bool searching);
+};
+
+Step isready(Engine*, WordReader*, bool) {
+  std::printf("readyok\n");
+  return STEP_ENDS_LINE;
+}
+
+Step ponderhit(Engine* engine, WordReader*, bool searching) {
+  // The budget counts from the line's arrival, not from when the search read it.
+  if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
+  engine->pondering = 0;
+  return STEP_ENDS_LINE;
+}
+
+Step stop(Engine* engine, WordReader*, bool) {
+  engine->idle = 1;
+  return STEP_ENDS_LINE;
+}
+
+// Refused during a search: a table must not change under it.
+Step setoption(Engine* engine, WordReader* words, bool) {
+  if (!next_word(words) || !set_option(engine, words)) return STEP_FAILED;  // skips "name"
+  return STEP_NEXT;
+}
+
+Step ucinewgame(Engine* engine, WordReader*, bool) {
+  clear_tables(engine);
+  clear_search(engine);
+  // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
+  engine->fen_version = engine->fen_version_option;
+  seed_strength(engine);
+  return STEP_ENDS_LINE;
+}
+
+// "startpos", "fen" and "moves" that follow are commands of their own.
+Step position(Engine*, WordReader*, bool) { return STEP_NEXT; }
+
+Step startpos(Engine* engine, WordReader*, bool) {
+  set_start_position(&engine->pos);
+  return STEP_NEXT;
+}
+
+Step fen(Engine* engine, WordReader* words, bool) { return read_fen_words(engine, words) ? STEP_NEXT : STEP_FAILED; }
+
+Step moves(Engine* engine, WordReader* words, bool) {
+  make_move_words(engine, words);
+  return STEP_ENDS_LINE;
+}
+
+// Refused during a search: its limits must not reach the running one.
+Step go(Engine* engine, WordReader*, bool) {
+  engine->idle = 0;
+  return STEP_NEXT;
+}
+
+Step ponder(Engine* engine, WordReader*, bool) {
+  engine->pondering = 1;
+  return STEP_NEXT;
+}
+
+template <int32_t SearchLimits::*field>
+Step limit(Engine* engine, WordReader* words, bool) {
+  const char* number = next_word(words);
+  if (!number) return STEP_FAILED;
+  set_limit(engine, field, parse_int(number));
+  return STEP_NEXT;
+}
+
+Step infinite(Engine* engine, WordReader*, bool) {
+  engine->limits.infinite = 1;
+  return STEP_NEXT;
+}
+
+Step searchmoves(Engine* engine, WordReader* words, bool) {
+  set_search_moves(engine, words);
+  return STEP_ENDS_LINE;
+}
+
+Step debug(Engine* engine, WordReader* words, bool) {
+  const char* state = next_word(words);
+  engine->debug_output = state && begins_with(state, "on");
+  return STEP_NEXT;
+}
+
+Step register_command(Engine*, WordReader*, bool) { return STEP_NEXT; }
+
+Step quit(Engine* engine, WordReader*, bool) { quit_engine(engine); }
+
+// Matched in this order; any other word is a console diagnostic, carried out only while idle.
+constexpr UciCommand COMMANDS[] = {
+    {"isready", RUNS, isready},  // answered at once
+    {"ponderhit", RUNS, ponderhit},
+    {"stop", RUNS, stop},
+    {"setoption", REFUSED, setoption},
+    {"ucinewgame", REFUSED, ucinewgame},
+    {"position", REFUSED, position},
+    {"startpos", REFUSED, startpos},
+    {"fen", REFUSED, fen},
+    {"movestogo", RUNS, limit<&SearchLimits::movestogo>},  // before "moves", which it begins with
+    {"moves", PASSED_OVER, moves},
+    {"go", REFUSED, go},
+    {"ponder", RUNS, ponder},
+    {"wtime", RUNS, limit<&SearchLimits::wtime>},
+    {"btime", RUNS, limit<&SearchLimits::btime>},
+    {"winc", RUNS, limit<&SearchLimits::winc>},
+    {"binc", RUNS, limit<&SearchLimits::binc>},
+    {"depth", RUNS, limit<&SearchLimits::depth>},
+    {"nodes", RUNS, limit<&SearchLimits::nodes>},
+    {"mate", RUNS, limit<&SearchLimits::mate>},
+    {"movetime", RUNS, limit<&SearchLimits::movetime>},
+    {"infinite", RUNS, infinite},
+    {"searchmoves", PASSED_OVER, searchmoves},
+    {"debug", RUNS, debug},
+    {"register", RUNS, register_command},
+    {"quit", RUNS, quit},  // ends at once
+};
+
+const UciCommand* find_command(const char* word) {
+  for (const UciCommand& c : COMMANDS)
+    if (begins_with(word, c.word)) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
-void uci_print_identification(int info_depth) {
+void uci_print_identification(Engine* engine) {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Hash", DEFAULT_TT_MB, MAX_TABLE_MB);
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB, MAX_TABLE_MB);
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB,
-              MAX_TABLE_MB);
-  std::printf("option name %s type button\n", "Clear_Hash");
-  std::printf("option name %s type check default true\n", "Ponder");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "MultiPV", DEFAULT_MULTIPV, MAX_PV_LINES);
-  std::printf("option name %s type combo ", "FEN_Version");
-  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
-  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
-  std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "Info_Depth", info_depth, MAX_PLY);
-  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
-  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", DEFAULT_ELO, MIN_ELO, MAX_ELO);
-  std::printf("option name %s type spin default 0 min 0 max %d\n", "Move Overhead", MAX_MOVE_OVERHEAD_MS);
-  std::printf("option name %s type spin default 1 min 1 max 1\n", "Threads");
+  for (const EngineOption& o : engine_options()) {
+    if (!o.name) continue;
+    const int value = o.field ? *o.field(engine) : o.default_value;
+    std::printf("option name %s type ", o.name);
+    switch (o.type) {
+      case OPTION_SPIN:
+        std::printf("spin default %d min %d max %d\n", value, o.min, o.max);
+        break;
+      case OPTION_CHECK:
+        std::printf("check default %s\n", value ? "true" : "false");
+        break;
+      case OPTION_BUTTON:
+        std::printf("button\n");
+        break;
+      case OPTION_COMBO:
+        std::printf("combo ");
+        for (int k = 0; o.vars[k]; ++k) std::printf("var %s ", o.vars[k]);
+        std::printf("default %s\n", o.vars[value]);
+        break;
+    }
+  }
   std::printf("uciok\n");
 }
 
 int uci_handle_line(Engine* engine) {
   WordReader words = read_words(engine->line_buffer);
   const bool searching = !engine->idle;
-
   while (const char* w = next_word(&words)) {
-    if (begins_with(w, "isready")) {
-      std::printf("readyok\n");
+    const UciCommand* command = find_command(w);
+    if (!command) {
+      console_command(engine, w, &words);
       return 1;
     }
-    if (begins_with(w, "ponderhit")) {
-      // The budget counts from the line's arrival, not from when the search read it.
-      if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
-      engine->pondering = 0;
-      return 1;
-    }
-    if (begins_with(w, "stop")) {
-      engine->idle = 1;
-      return 1;
-    }
-    if (begins_with(w, "setoption")) {
-      if (searching) return ignored_while_searching(w);  // a table must not change under a running search
-      if (!next_word(&words) || !set_option(engine, &words)) return 0;  // skips "name"
-      continue;
-    }
-    if (begins_with(w, "ucinewgame")) {
-      if (searching) return ignored_while_searching(w);
-      clear_tables(engine);
-      clear_search(engine);
-      // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
-      engine->fen_version = engine->fen_version_option;
-      seed_strength(engine);
-      return 1;
-    }
-    if (begins_with(w, "position")) {
-      if (searching) return ignored_while_searching(w);
-      continue;
-    }
-    if (begins_with(w, "startpos")) {
-      if (searching) return ignored_while_searching(w);
-      set_start_position(&engine->pos);
-      continue;
-    }
-    if (begins_with(w, "fen")) {
-      if (searching) return ignored_while_searching(w);
-      if (!read_fen_words(engine, &words)) return 0;
-      continue;
-    }
-    if (!begins_with(w, "movestogo") && begins_with(w, "moves")) {
-      if (!searching) make_move_words(engine, &words);
-      return 1;
-    }
-    if (begins_with(w, "go")) {
-      if (searching) return ignored_while_searching(w);  // its limits must not reach the running search
-      engine->idle = 0;
-      continue;
-    }
-    if (begins_with(w, "ponder")) {
-      engine->pondering = 1;
-      continue;
-    }
-    if (int32_t* field = limit_field(engine, w)) {
-      const char* number = next_word(&words);
-      if (!number) return 0;
-      set_limit(engine, field, parse_int(number));
-      continue;
-    }
-    if (begins_with(w, "infinite")) {
-      engine->limits.infinite = 1;
-      continue;
-    }
-    if (begins_with(w, "searchmoves")) {
-      if (!searching) set_search_moves(engine, &words);
-      return 1;
-    }
-    if (begins_with(w, "debug")) {
-      const char* state = next_word(&words);
-      engine->debug_output = state && begins_with(state, "on");
-      continue;
-    }
-    if (begins_with(w, "register")) continue;
-    if (begins_with(w, "quit")) quit_engine(engine);
-    console_command(engine, w, &words);
-    return 1;
+    if (searching && command->during_search == REFUSED) return ignored_while_searching(w);
+    if (searching && command->during_search == PASSED_OVER) return 1;
+    const Step step = command->run(engine, &words, searching);
+    if (step != STEP_NEXT) return step;
   }
   return 1;
 }
 
 void uci_loop() {
   static Engine engine;  // large, and lives for the whole run
+  engine_reset(&engine);
   // A person at a console reads every line: the current-move lines start deeper, where an
   // iteration takes long enough to want them.
-  const int info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
-  uci_print_identification(info_depth);
-  engine_reset(&engine);
-  engine.info_depth = info_depth;
+  engine.info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
+  uci_print_identification(&engine);
   allocate_tables(&engine);
   engine.protocol = PROTOCOL_UCI;
   engine.hooks = uci_search_hooks();

@@ -29,7 +29,6 @@ void report_iteration(Engine* engine) {
   for (int i = 0; i < lines; ++i) {
     const PVLine* line = &engine->pv_lines[i];
     const int s = line->score;
-    const int limit = is_mate_score(s) ? plies_to_mate(s) : MAX_PLY;
     if (is_mate_score(s)) {
       std::printf("info score mate %d depth %d nodes %d time %d ", mate_in_moves(s), line->depth, nodes, time);
     } else {
@@ -41,10 +40,7 @@ void report_iteration(Engine* engine) {
     } else {
       std::printf("multipv %d pv ", i + 1);
     }
-    for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
-      print_move_text(engine, line->moves[k]);
-      std::printf(" ");
-    }
+    print_pv_moves(line, &engine->pos, engine->fen_version);
     std::printf("\n");
   }
 }
@@ -70,8 +66,8 @@ void report_best_move(Engine* engine, Move best, Move ponder) {
 
 void report_stats(Engine* engine) { print_search_stats(engine, "info string "); }
 
-constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress,
-                                   report_best_move,    report_stats,     poll_input, uci_handle_line};
+constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress, report_best_move,
+                                   report_stats,        poll_input,       uci_handle_line, nullptr};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The xboard front end: the loop, the dispatcher, features, options and time controls.
 // Commands are matched by their beginning, in table order. Every command may arrive during
-// a search; those that change the game stop it ("idle" is the stop request).
+// a search; those that change the game stop it first, as the table marks ("idle" is the
+// stop request).
 #include "protocol/xboard.h"
 
 #include <algorithm>
@@ -13,11 +14,13 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "engine/version.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/console.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/text.h"
 #include "search/search.h"
 #include "search/tables.h"
@@ -45,35 +48,6 @@ constexpr Feature FEATURES[] = {
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
 };
-
-struct SpinOption {
-  const char* name;
-  int default_mb;
-};
-
-constexpr SpinOption TABLE_OPTIONS[] = {
-    {"Transposition_Table_MB", DEFAULT_TT_MB}, {"Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB},
-    {"Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB}};
-
-enum Command : int {
-  CMD_PROTOVER, CMD_GO, CMD_USERMOVE, CMD_QUESTION, CMD_QUIT, CMD_PING, CMD_DRAW, CMD_RESULT, CMD_OPTION,
-  CMD_NEW, CMD_VARIANT, CMD_RANDOM, CMD_FORCE, CMD_PLAYOTHER, CMD_WHITE, CMD_BLACK, CMD_LEVEL, CMD_ST, CMD_SD,
-  CMD_NPS, CMD_TIME, CMD_OTIM, CMD_SETBOARD, CMD_HINT, CMD_BK, CMD_UNDO, CMD_HARD, CMD_EASY, CMD_POST,
-  CMD_NOPOST, CMD_ANALYZE, CMD_COMPUTER, CMD_NAME, CMD_RATING, CMD_MEMORY, CMD_EXIT, CMD_ACCEPTED,
-  CMD_REJECTED, CMD_DOT, CMD_REMOVE, CMD_COUNT
-};
-
-constexpr const char* COMMANDS[CMD_COUNT] = {
-    "protover", "go",       "usermove", "?",    "quit",   "ping",   "draw",    "result",   "option", "new",
-    "variant",  "random",   "force",    "playother", "white", "black", "level", "st",      "sd",     "nps",
-    "time",     "otim",     "setboard", "hint", "bk",     "undo",   "hard",    "easy",     "post",   "nopost",
-    "analyze",  "computer", "name",     "rating", "memory", "exit", "accepted", "rejected", ".",      "remove"};
-
-int find_command(const char* word) {
-  for (int c = 0; c < CMD_COUNT; ++c)
-    if (begins_with(word, COMMANDS[c])) return c;
-  return -1;
-}
 
 GameRecord* game_of(Engine* engine) { return engine->game_area; }
 
@@ -138,20 +112,16 @@ void set_option(Engine* engine, const char* text) {
   const char* equals = std::strchr(text, '=');
   if (!equals) return;
   const int value = parse_int(equals + 1);
-  if (begins_with(text, "Transposition_Table_MB")) {
-    if (value) set_table(engine, TABLE_TT, value);
-  } else if (begins_with(text, "Eval_Cache_MB")) {
-    if (value) set_table(engine, TABLE_EVAL_CACHE, value);
-  } else if (begins_with(text, "Pawn_Info_Cache_MB")) {
-    if (value) set_table(engine, TABLE_PAWN_CACHE, value);
-  } else if (begins_with(text, "Debug")) {
-    engine->debug_output = value;
-    if (value) std::printf("# Debug output enabled\n");
-  } else if (begins_with(text, "UCI_LimitStrength")) {
-    engine->strength.limit = value != 0;
-  } else if (begins_with(text, "UCI_Elo")) {
-    engine->strength.elo = std::clamp(value, MIN_ELO, MAX_ELO);
+  const EngineOption* option = find_option(text, PROTOCOL_XBOARD);
+  if (!option || !option->field || (option->zero_refused && value == 0)) return;
+  // A size the table cannot take is brought into range as the table is resized.
+  if (option->effect == EFFECT_TABLE_SIZE) {
+    set_table(engine, option_table(engine, option), value);
+    return;
   }
+  int32_t* field = option->field(engine);
+  *field = option->type == OPTION_CHECK ? value != 0 : std::clamp(value, option->min, option->max);
+  if (field == &engine->debug_output && value) std::printf("# Debug output enabled\n");
 }
 
 // A whole number text, such as strtod reads to its end.
@@ -238,20 +208,16 @@ void new_game(Engine* engine) {
   GameRecord* game = game_of(engine);
   set_start_position(&game->position);
   seed_strength(engine);
-  engine->idle = 1;
   game->clock[WHITE].running = game->clock[BLACK].running = 0;
   game->ponder_move = 0;
   game->force = 0;
   game->mode = MODE_WAIT;
   game->game_changed = 1;
   game->search_finished = 0;
+  clear_clocks(engine);
   game->nps = 0;
-  SearchLimits* l = &engine->limits;
-  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
-  l->start_time = 0;
-  l->elapsed = l->budget = l->reserve = 0;
   // "st" may come before or after "new"; either way it holds for the game.
-  l->movetime = game->move_time;
+  engine->limits.movetime = game->move_time;
   if (!game->has_move_time) {
     for (int c = WHITE; c <= BLACK; ++c) {
       game->clock[c].time_left = game->control[c].base_time;
@@ -336,17 +302,265 @@ bool prepare_search(Engine* engine) {
   }
 }
 
+
+// The commands. Each returns 0 after an error or an ignored command, as xboard_dispatch does.
+
+int protover(Engine* engine, const char*, WordReader*) {
+  game_of(engine)->protover = 2;
+  send_features();
+  return 1;
+}
+
+int go(Engine* engine, const char* word, WordReader*) {
+  GameRecord* game = game_of(engine);
+  if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+  take_told_times(game, game->position.side);
+  game->clock[game->position.side].running = 1;
+  game->last_clock_event = game->tick();
+  game->force = 0;
+  game->mode = MODE_THINK;
+  engine->limits.infinite = 0;
+  game->search_finished = 0;
+  return 1;
+}
+
+int usermove(Engine* engine, const char*, WordReader* words) { return xboard_usermove(engine, words); }
+
+// Taken note of, or done by stopping the search: nothing more to do.
+int nothing_to_do(Engine*, const char*, WordReader*) { return 1; }
+
+int quit(Engine* engine, const char*, WordReader*) { quit_engine(engine); }
+
+int ping(Engine* engine, const char*, WordReader* words) {
+  GameRecord* game = game_of(engine);
+  const char* token = next_word(words);
+  // The token comes back as sent (made printable): an interface matches it as text.
+  printable_word(token ? token : "", game->ping, sizeof game->ping);
+  game->ping_waiting = 1;
+  // Pondering and analysis go on until a command ends them: their ping is answered now.
+  // The engine's own thinking answers after its move.
+  if (game->searching && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) answer_ping(game);
+  return 1;
+}
+
+// "result" and "exit": the game or the analysis is over.
+int end_game(Engine* engine, const char*, WordReader*) {
+  GameRecord* game = game_of(engine);
+  game->mode = MODE_WAIT;
+  game->search_finished = 0;
+  return 1;
+}
+
+int option(Engine* engine, const char*, WordReader* words) {
+  set_option(engine, words->next);  // the rest of the line: a name may have blanks
+  return 1;
+}
+
+int new_command(Engine* engine, const char*, WordReader*) {
+  new_game(engine);
+  return 1;
+}
+
+int variant(Engine* engine, const char*, WordReader* words) {
+  // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
+  const char* name = next_word(words);
+  if (name && begins_with(name, "fischerandom")) {
+    game_of(engine)->chess960 = 1;
+    engine->fen_version = FEN_ARENA;
+  }
+  return 1;
+}
+
+int force(Engine* engine, const char*, WordReader*) {
+  GameRecord* game = game_of(engine);
+  game->clock[WHITE].running = game->clock[BLACK].running = 0;
+  game->force = 1;
+  game->mode = MODE_WAIT;
+  game->search_finished = 0;
+  return 1;
+}
+
+int playother(Engine* engine, const char* word, WordReader*) {
+  GameRecord* game = game_of(engine);
+  if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
+  game->clock[game->position.side].running = 1;
+  game->last_clock_event = game->tick();
+  game->mode = MODE_WAIT;
+  game->force = 0;
+  return 1;
+}
+
+// "white" and "black" belong to protocol version 1.
+int unknown(Engine*, const char* word, WordReader*) { return unknown_command(word); }
+
+int level(Engine* engine, const char*, WordReader* words) { return set_level(engine, words); }
+
+int st(Engine* engine, const char*, WordReader* words) {
+  // "st 0" is a time per move too: the first iteration's move at once.
+  if (const char* seconds = next_word(words)) {
+    GameRecord* game = game_of(engine);
+    game->move_time = seconds_to_ms(seconds);
+    game->has_move_time = 1;
+    engine->limits.movetime = game->move_time;
+  }
+  return 1;
+}
+
+int sd(Engine* engine, const char*, WordReader* words) {
+  // "sd 0" asks for the first iteration only.
+  if (const char* depth = next_word(words)) engine->limits.depth = std::clamp(parse_int(depth), 1, MAX_PLY);
+  return 1;
+}
+
+int nps(Engine* engine, const char*, WordReader* words) {
+  if (const char* rate = next_word(words)) game_of(engine)->nps = std::clamp(parse_int(rate), 0, INT32_MAX);
+  return 1;
+}
+
+int time_command(Engine* engine, const char* word, WordReader* words) {
+  return tell_time(game_of(engine), 0, word, next_word(words));
+}
+
+int otim(Engine* engine, const char* word, WordReader* words) {
+  return tell_time(game_of(engine), 1, word, next_word(words));
+}
+
+int setboard(Engine* engine, const char*, WordReader* words) {
+  set_board(engine, words);
+  return 1;
+}
+
+int hint(Engine* engine, const char*, WordReader*) {
+  GameRecord* game = game_of(engine);
+  if (game->hint[0]) std::printf("Hint: %s\n", game->hint);
+  return 1;
+}
+
+int undo(Engine* engine, const char*, WordReader*) {
+  take_back(engine);
+  return 1;
+}
+
+// Takes back a move pair: the person's move and the engine's answer.
+int remove_command(Engine* engine, const char*, WordReader*) {
+  take_back(engine);
+  take_back(engine);
+  return 1;
+}
+
+int hard(Engine* engine, const char*, WordReader*) {
+  game_of(engine)->ponder = 1;
+  return 1;
+}
+
+int easy(Engine* engine, const char*, WordReader*) {
+  game_of(engine)->ponder = 0;
+  return 1;
+}
+
+int post(Engine* engine, const char*, WordReader*) {
+  game_of(engine)->nopost = 0;
+  return 1;
+}
+
+int nopost(Engine* engine, const char*, WordReader*) {
+  game_of(engine)->nopost = 1;
+  return 1;
+}
+
+int analyze(Engine* engine, const char* word, WordReader*) {
+  GameRecord* game = game_of(engine);
+  if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
+  engine->idle = 1;
+  game->mode = MODE_ANALYZE;
+  game->search_finished = 0;
+  return 1;
+}
+
+int memory(Engine* engine, const char*, WordReader* words) {
+  if (const char* size = next_word(words)) {
+    const int megabytes = parse_int(size);
+    set_table(engine, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
+    set_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
+    set_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+  }
+  return 1;
+}
+
+int rejected_command(Engine*, const char*, WordReader* words) {
+  if (const char* feature = next_word(words)) rejected(feature);
+  return 1;
+}
+
+struct XboardCommand {
+  const char* word;
+  bool stops_search;  // engine->idle is set before the handler runs
+  int (*run)(Engine* engine, const char* word, WordReader* words);
+};
+
+// Matched in this order.
+constexpr XboardCommand COMMANDS[] = {
+    // word       stops a search first
+    {"protover",  false, protover},
+    {"go",        false, go},
+    {"usermove",  false, usermove},  // stops it unless the move was the one pondered on
+    {"?",         true,  nothing_to_do},  // move now
+    {"quit",      false, quit},
+    {"ping",      false, ping},
+    {"draw",      false, nothing_to_do},
+    {"result",    true,  end_game},
+    {"option",    false, option},
+    {"new",       true,  new_command},
+    {"variant",   false, variant},
+    {"random",    false, nothing_to_do},
+    {"force",     true,  force},
+    {"playother", false, playother},
+    {"white",     false, unknown},
+    {"black",     false, unknown},
+    {"level",     false, level},
+    {"st",        false, st},
+    {"sd",        false, sd},
+    {"nps",       false, nps},
+    {"time",      false, time_command},
+    {"otim",      false, otim},
+    {"setboard",  true,  setboard},
+    {"hint",      false, hint},
+    {"bk",        false, nothing_to_do},
+    {"undo",      true,  undo},
+    {"hard",      false, hard},
+    {"easy",      false, easy},
+    {"post",      false, post},
+    {"nopost",    false, nopost},
+    {"analyze",   false, analyze},  // stops it when an analysis may start
+    {"computer",  false, nothing_to_do},
+    {"name",      false, nothing_to_do},
+    {"rating",    false, nothing_to_do},
+    {"memory",    false, memory},
+    {"exit",      true,  end_game},
+    {"accepted",  false, nothing_to_do},
+    {"rejected",  false, rejected_command},
+    {".",         false, nothing_to_do},
+    {"remove",    true,  remove_command},
+};
+
+const XboardCommand* find_command(const char* word) {
+  for (const XboardCommand& c : COMMANDS)
+    if (begins_with(word, c.word)) return &c;
+  return nullptr;
+}
+
 }  // namespace
 
 void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
-  for (const SpinOption& o : TABLE_OPTIONS)
-    std::printf("feature option=\"%s -spin %d 1 %d\"\n", o.name, o.default_mb, MAX_TABLE_MB);
-  // A check option's value is 0 or 1 in this protocol; xboard drops "false".
-  std::printf("feature option=\"Debug -check 0\"\n");
-  std::printf("feature option=\"UCI_LimitStrength -check 0\"\n");
-  std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", DEFAULT_ELO, MIN_ELO, MAX_ELO);
+  for (const EngineOption& o : engine_options()) {
+    if (!o.xboard_name) continue;
+    // A check option's value is 0 or 1 in this protocol; xboard drops "false".
+    if (o.type == OPTION_CHECK) std::printf("feature option=\"%s -check %d\"\n", o.xboard_name, o.default_value);
+    if (o.type == OPTION_SPIN)
+      std::printf("feature option=\"%s -spin %d %d %d\"\n", o.xboard_name, o.default_value, o.min, o.max);
+  }
   std::printf("feature done=1\n");
 }
 
@@ -357,159 +571,22 @@ void answer_ping(GameRecord* game) {
 }
 
 int xboard_dispatch(Engine* engine) {
-  GameRecord* game = game_of(engine);
   WordReader words = read_words(engine->line_buffer);
   char* word = next_word(&words);
   if (!word) return 1;  // an empty line
-  const char* argument = nullptr;
-  switch (find_command(word)) {
-    case CMD_PROTOVER:
-      game->protover = 2;
-      send_features();
-      return 1;
-    case CMD_GO:
-      if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
-      take_told_times(game, game->position.side);
-      game->clock[game->position.side].running = 1;
-      game->last_clock_event = game->tick();
-      game->force = 0;
-      game->mode = MODE_THINK;
-      engine->limits.infinite = 0;
-      game->search_finished = 0;
-      return 1;
-    case CMD_USERMOVE:
-      return xboard_usermove(engine, &words);
-    case CMD_QUESTION:
-      engine->idle = 1;
-      return 1;
-    case CMD_QUIT:
-      quit_engine(engine);
-    case CMD_PING:
-      // The token comes back as sent (made printable): an interface matches it as text.
-      printable_word((argument = next_word(&words)) ? argument : "", game->ping, sizeof game->ping);
-      game->ping_waiting = 1;
-      // Pondering and analysis go on until a command ends them: their ping is answered now.
-      // The engine's own thinking answers after its move.
-      if (game->searching && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) answer_ping(game);
-      return 1;
-    case CMD_RESULT:
-    case CMD_EXIT:
-      engine->idle = 1;
-      game->mode = MODE_WAIT;
-      game->search_finished = 0;
-      return 1;
-    case CMD_OPTION:
-      set_option(engine, words.next);  // the rest of the line: a name may have blanks
-      return 1;
-    case CMD_NEW:
-      new_game(engine);
-      return 1;
-    case CMD_VARIANT:
-      // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
-      if ((argument = next_word(&words)) && begins_with(argument, "fischerandom")) {
-        game->chess960 = 1;
-        engine->fen_version = FEN_ARENA;
-      }
-      return 1;
-    case CMD_FORCE:
-      engine->idle = 1;
-      game->clock[WHITE].running = game->clock[BLACK].running = 0;
-      game->force = 1;
-      game->mode = MODE_WAIT;
-      game->search_finished = 0;
-      return 1;
-    case CMD_PLAYOTHER:
-      if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
-      game->clock[game->position.side].running = 1;
-      game->last_clock_event = game->tick();
-      game->mode = MODE_WAIT;
-      game->force = 0;
-      return 1;
-    case CMD_WHITE:
-    case CMD_BLACK:
-      return unknown_command(word);
-    case CMD_TIME:
-    case CMD_OTIM:
-      return tell_time(game, find_command(word) == CMD_OTIM, word, next_word(&words));
-    case CMD_LEVEL:
-      return set_level(engine, &words);
-    case CMD_ST:
-      // "st 0" is a time per move too: the first iteration's move at once.
-      if ((argument = next_word(&words))) {
-        game->move_time = seconds_to_ms(argument);
-        game->has_move_time = 1;
-        engine->limits.movetime = game->move_time;
-      }
-      return 1;
-    case CMD_SD:
-      // "sd 0" asks for the first iteration only.
-      if ((argument = next_word(&words))) engine->limits.depth = std::clamp(parse_int(argument), 1, MAX_PLY);
-      return 1;
-    case CMD_NPS:
-      if ((argument = next_word(&words))) game->nps = std::clamp(parse_int(argument), 0, INT32_MAX);
-      return 1;
-    case CMD_SETBOARD:
-      engine->idle = 1;
-      set_board(engine, &words);
-      return 1;
-    case CMD_HINT:
-      if (game->hint[0]) std::printf("Hint: %s\n", game->hint);
-      return 1;
-    case CMD_UNDO:
-      engine->idle = 1;
-      take_back(engine);
-      return 1;
-    case CMD_REMOVE:
-      // Takes back a move pair: the person's move and the engine's answer.
-      engine->idle = 1;
-      take_back(engine);
-      take_back(engine);
-      return 1;
-    case CMD_HARD:
-    case CMD_EASY:
-      game->ponder = find_command(word) == CMD_HARD;
-      return 1;
-    case CMD_POST:
-    case CMD_NOPOST:
-      game->nopost = find_command(word) == CMD_NOPOST;
-      return 1;
-    case CMD_ANALYZE:
-      if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
-      engine->idle = 1;
-      game->mode = MODE_ANALYZE;
-      game->search_finished = 0;
-      return 1;
-    case CMD_MEMORY:
-      if ((argument = next_word(&words))) {
-        const int megabytes = parse_int(argument);
-        set_table(engine, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
-        set_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
-        set_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
-      }
-      return 1;
-    case CMD_REJECTED:
-      if ((argument = next_word(&words))) rejected(argument);
-      return 1;
-    case CMD_DRAW:
-    case CMD_RANDOM:
-    case CMD_BK:
-    case CMD_COMPUTER:
-    case CMD_NAME:
-    case CMD_RATING:
-    case CMD_ACCEPTED:
-    case CMD_DOT:
-      return 1;
-    default:
-      if (console_command(engine, word, &words)) return 1;
-      // A person at a console may type a move without "usermove".
-      if (!gui_mode && is_game_move(game, word)) {
-        WordReader move = read_words(word);
-        return xboard_usermove(engine, &move);
-      }
-      unknown_command(word);
-      if (!gui_mode) std::printf("# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n");
-      return 0;
+  if (const XboardCommand* command = find_command(word)) {
+    if (command->stops_search) engine->idle = 1;
+    return command->run(engine, word, &words);
   }
+  if (console_command(engine, word, &words)) return 1;
+  // A person at a console may type a move without "usermove".
+  if (!gui_mode && is_game_move(game_of(engine), word)) {
+    WordReader move = read_words(word);
+    return xboard_usermove(engine, &move);
+  }
+  unknown_command(word);
+  if (!gui_mode) std::printf("# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n");
+  return 0;
 }
 
 void xboard_loop() {

@@ -11,7 +11,6 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
-#include "eval/eval.h"
 #include "platform/line_reader.h"
 #include "protocol/input.h"
 #include "protocol/report.h"
@@ -36,13 +35,9 @@ void xboard_report_iteration(Engine* engine) {
   GameRecord* game = game_of(engine);
   const PVLine* line = &engine->pv_lines[0];
   if (!game->nopost) {
-    const int s = line->score;
-    const int limit = is_mate_score(s) ? plies_to_mate(s) : MAX_PLY;
-    std::printf("%3d %6d %10d %10d ", line->depth, s, engine->limits.elapsed / 10, int(engine->stats.node_count));
-    for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
-      print_move(stdout, line->moves[k], &game->position, engine->fen_version);
-      std::printf(" ");
-    }
+    std::printf("%3d %6d %10d %10d ", line->depth, line->score, engine->limits.elapsed / 10,
+                int(engine->stats.node_count));
+    print_pv_moves(line, &game->position, engine->fen_version);
     std::printf("\n");
   }
   // "hint" during an analysis offers its current best move.
@@ -84,8 +79,9 @@ void poll_game_input(Engine* engine) {
   poll_input(engine);
 }
 
-constexpr SearchHooks XBOARD_HOOKS = {nullptr, xboard_report_iteration, nullptr, xboard_report_move, xboard_report_stats,
-                                      poll_game_input, xboard_dispatch};
+constexpr SearchHooks XBOARD_HOOKS = {nullptr,         xboard_report_iteration, nullptr,
+                                      xboard_report_move, xboard_report_stats, poll_game_input,
+                                      xboard_dispatch, nullptr};
 
 void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   GameRecord* game = game_of(engine);

@@ -77,15 +77,15 @@ bool mate_limit_reached(const Engine* engine, int score) {
 }
 
 void report_iteration(Engine* engine) {
-  if (engine->hooks && engine->hooks->report_iteration) engine->hooks->report_iteration(engine);
+  call_hook(engine->hooks, &SearchHooks::report_iteration, engine);
 }
 
 void report_stats(Engine* engine) {
-  if (engine->debug_output && engine->hooks && engine->hooks->report_stats) engine->hooks->report_stats(engine);
+  if (engine->debug_output) call_hook(engine->hooks, &SearchHooks::report_stats, engine);
 }
 
 void report_best_move(Engine* engine, Move best, Move ponder) {
-  if (engine->hooks && engine->hooks->report_best_move) engine->hooks->report_best_move(engine, best, ponder);
+  call_hook(engine->hooks, &SearchHooks::report_best_move, engine, best, ponder);
 }
 
 enum RootResult { ROOT_SEARCHED, ROOT_STOPPED, ROOT_MATE_LIMIT };
@@ -128,7 +128,7 @@ int search_root(Engine* engine) {
 
   MoveList* root = &state->plies[0].moves;
   init_move_list(root, pos, state->move_stack);
-  if (engine->limits.searchmoves) {
+  if (engine->limits.search_moves_given) {
     for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
     count_moves(root, root->begin);
   } else {
@@ -154,7 +154,7 @@ int search_root(Engine* engine) {
     for (ScoredMove* e = root->begin; e != root->end && result == ROOT_SEARCHED; ++e) {
       const Move m = e->move;
       ++i;
-      if (d >= engine->info_depth && hooks && hooks->report_current_move) hooks->report_current_move(engine, i, m);
+      if (d >= engine->info_depth) call_hook(hooks, &SearchHooks::report_current_move, engine, i, m);
       ++stats->node_count;
       tt_prefetch(engine, key_after_hint(pos, m));
       make_move(pos, m);

@@ -17,7 +17,16 @@ struct SearchHooks {
   void (*report_stats)(Engine* engine);                               // with debug output on
   void (*poll_input)(Engine* engine);                                 // reads a waiting line
   int (*dispatch)(Engine* engine);  // runs the line in the line buffer, as the idle loop does
+  void* context;  // the hooks' own data, found through engine->hooks; null for the front ends
 };
+
+// Calls the hook `which` when there are hooks and that one is given; otherwise does nothing
+// and returns zero.
+template <typename R, typename... P, typename... A>
+inline R call_hook(const SearchHooks* hooks, R (*SearchHooks::*which)(P...), A... args) {
+  if (!hooks || !(hooks->*which)) return R();
+  return (hooks->*which)(args...);
+}
 
 // Searches the engine's position within its limits and reports the best move.
 // Returns 0 when the position has no legal move (nothing is reported then).

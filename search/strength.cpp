@@ -86,20 +86,20 @@ void keep_best_move(Engine* engine, Move best, Move ponder) {
 }
 
 void forward_progress(Engine* engine) {
-  if (outer_hooks(engine) && outer_hooks(engine)->report_progress) outer_hooks(engine)->report_progress(engine);
+  call_hook(outer_hooks(engine), &SearchHooks::report_progress, engine);
 }
 
 void forward_poll(Engine* engine) {
-  if (outer_hooks(engine) && outer_hooks(engine)->poll_input) outer_hooks(engine)->poll_input(engine);
+  call_hook(outer_hooks(engine), &SearchHooks::poll_input, engine);
 }
 
 // A line read during the weaker search is the front end's to carry out.
 int forward_dispatch(Engine* engine) {
-  return outer_hooks(engine) && outer_hooks(engine)->dispatch ? outer_hooks(engine)->dispatch(engine) : 0;
+  return call_hook(outer_hooks(engine), &SearchHooks::dispatch, engine);
 }
 
 constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
-                                     nullptr, forward_poll,   forward_dispatch};
+                                     nullptr, forward_poll,   forward_dispatch, nullptr};
 
 // The search ended early on its node target: it goes on reading input until the budget a
 // full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
@@ -191,8 +191,8 @@ int search_at_strength(Engine* engine) {
 
   const SearchHooks* hooks = engine->hooks;
   update_elapsed(engine);
-  if (hooks && best && hooks->report_iteration) hooks->report_iteration(engine);
-  if (hooks && engine->debug_output && hooks->report_stats) hooks->report_stats(engine);
-  if (hooks && hooks->report_best_move) hooks->report_best_move(engine, best, ponder);
+  if (best) call_hook(hooks, &SearchHooks::report_iteration, engine);
+  if (engine->debug_output) call_hook(hooks, &SearchHooks::report_stats, engine);
+  call_hook(hooks, &SearchHooks::report_best_move, engine, best, ponder);
   return 1;
 }

@@ -104,7 +104,7 @@ void periodic_check(Engine* engine) {
   const SearchHooks* hooks = engine->hooks;
   if (engine->idle || !hooks) return;
   const uint32_t nodes = engine->stats.node_count;
-  if (hooks->poll_input) hooks->poll_input(engine);
+  call_hook(hooks, &SearchHooks::poll_input, engine);
   // Moves that quiescence counts but prunes enter no node, so an exact multiple can be
   // passed over: the report comes at the first check past it.
   const uint32_t intervals = nodes >> PROGRESS_INTERVAL_SHIFT;

@@ -2,7 +2,7 @@
 """Prints which folder includes which, and fails when an include points up the layers.
 
 Layers, lowest first: platform, board, engine, eval, search, protocol, startup. A file may
-include its own folder and any lower one. tests/ and bench/ may include everything.
+include its own folder and any lower one. tests/ and benchmarks/ may include everything.
 """
 import pathlib
 import re

@@ -260,8 +260,8 @@ TEST(ProtocolUci, LastLineWithoutNewlineIsReadThenInputEndActsAsQuit) {
   EXPECT_EQ(run.out, uci_handshake_text());
 }
 
-// A line is read in pieces of at most 4094 characters, newline included, each piece a line:
-// here the first piece ends in the unknown word "xx" and the second is "isready".
+// A line of up to a megabyte is read whole, and a longer one is dropped: it is never cut
+// into pieces that would each be read as a line ("xxisready" stays one unknown word).
 TEST(ProtocolUci, LinesAreReadWholeUpToAMegabyte) {
   const size_t limit = (1 << 20) + 1;  // characters of the longest line read
   EXPECT_EQ(uci_session({std::string(limit - 7, ' ') + "isready"}), "readyok\n");

@@ -84,7 +84,7 @@ void hear_best_move(Engine* engine, Move best, Move) {
   heard.budget = engine->limits.budget;
 }
 
-constexpr SearchHooks HEARING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, nullptr};
+constexpr SearchHooks HEARING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, nullptr, nullptr};
 
 class StrengthSearch : public ::testing::Test {
  protected:

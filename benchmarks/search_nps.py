@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Search speed: Mavo's nodes per second against other engines, position by position.
 
-Usage: bench/search_nps.py [MAVO] [--movetime MS] [--engine "CMD ARGS"]...
+Usage: benchmarks/search_nps.py [MAVO] [--movetime MS] [--engine "CMD ARGS"]...
     MAVO        Mavo's binary (default build/mavo of this repository)
     --movetime  milliseconds per position (default 5000)
     --engine    another engine's command line, repeatable (default: "/usr/games/gnuchess --uci"
