@@ -42,15 +42,6 @@ int stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
-int cpu_has_popcount() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") ? 1 : 0;
-#else
-  return 0;
-#endif
-}
-
 // Fresh anonymous pages are zero already, so the table is not written over at allocation:
 // only the search touches it, and a clearing later touches it once.
 void* allocate_table_memory(size_t bytes) {

@@ -74,9 +74,6 @@ int stdin_is_terminal() { return 0; }
 // A worker receives no signals.
 void ignore_interrupt_signal() {}
 
-// One variant in the browser: WebAssembly has no optional popcount to ask for.
-int cpu_has_popcount() { return 0; }
-
 void* allocate_table_memory(size_t bytes) {
   const size_t rounded = (bytes + 63) / 64 * 64;
   void* memory = std::aligned_alloc(64, rounded);

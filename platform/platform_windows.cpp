@@ -74,15 +74,6 @@ int stdin_is_terminal() {
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
-int cpu_has_popcount() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") ? 1 : 0;
-#else
-  return 0;
-#endif
-}
-
 // Committed pages come zeroed, so the table is not written over at allocation.
 void* allocate_table_memory(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
