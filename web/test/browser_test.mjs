@@ -2,9 +2,10 @@
 // A whole game with moves picked at random (seeded) from chess.js: every engine move shown
 // must be legal, the board must show the game, "Move now" (stop) and "isready" work during
 // a long search, take back restores the position, the "Line" never starts with the move just
-// played, and the game ends with the result chess.js finds. Then its PGN, copied and
-// downloaded, parsed back to the same moves and loaded again; analysis of it (three lines,
-// the bar, the arrow, a click in the move list); a game on a short clock played to a flag,
+// played, and the game ends with the result chess.js finds. Then its review (a score beside
+// every move, a blunder of the random mover marked); analysis of it (three lines, the bar,
+// the arrow, a click in the move list); its PGN, copied and downloaded, parsed back to the
+// same moves, loaded again to play on and to analyse; a game on a short clock played to a flag,
 // and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
 // played on (a promotion by the dialog); a Chess960 game with both castlings; the phone
 // layout. Any console error of the page fails the test.
@@ -415,7 +416,21 @@ async function checkPgn(page, browser, chess, colour, level) {
   const result = await page.$eval('#result', (p) => p.dataset.result);
   if (loaded.join(' ') !== sans.join(' ') || result !== game.headers.get('Result')) fail(`PGN loaded as "${loaded.join(' ')}", result ${result}`);
   await boardMatches(page, chess, 'the PGN loaded');
-  console.log(`PGN: copied = downloaded, ${pgn.split('\n').length} lines, tags ${tags.join(' ')}; ${engineSide} "${name}" Elo ${elo}; parsed back to the ${sans.length} plies shown; loaded again: the same moves, result ${result}`);
+
+  // Loaded to analyse: from the first position, the moves in the list, the engine's lines.
+  await page.click('#analyse-pgn');
+  await waitState(page, ['analysis']);
+  await boardMatches(page, new Chess(), 'the PGN analysed, at its start');
+  const analysed = await shownMoves(page);
+  const first = new Chess();
+  const lines = await waitAnalysis(page, first, Number(await page.$eval('#multipv', (s) => s.value)), 'of the PGN loaded, at its start');
+  await page.click('#nav-forward');
+  first.move(sans[0]);
+  await boardMatches(page, first, 'the PGN analysed, one move on');
+  if (analysed.join(' ') !== sans.join(' ')) fail(`PGN analysed as "${analysed.join(' ')}"`);
+  await page.click('#analyse');
+  await waitState(page, ['over', 'player']);
+  console.log(`PGN: copied = downloaded, ${pgn.split('\n').length} lines, tags ${tags.join(' ')}; ${engineSide} "${name}" Elo ${elo}; parsed back to the ${sans.length} plies shown; loaded again: the same moves, result ${result}; loaded to analyse: at the start, ${lines.lines.length} lines, first ${lines.lines[0]}`);
   console.log(pgn.split('\n\n')[0].split('\n').map((l) => '  ' + l).join('\n'));
 }
 
@@ -470,6 +485,7 @@ async function checkAnalysis(page, chess) {
     console.log(`analysis of the final position: bar "${shown.bar}", arrow ${shown.arrows[0]}, ${shown.stats}`);
     for (const line of shown.lines) console.log(`  ${line}`);
   }
+  await checkReview(page, chess);
   const ply = Math.min(8, chess.history().length - 1);
   await page.click(`#moves .move[data-ply="${ply}"]`);
   const earlier = new Chess();
@@ -483,6 +499,28 @@ async function checkAnalysis(page, chess) {
   await boardMatches(page, earlier, `analysis one move back, at ply ${ply - 1}`);
   await page.click('#analyse');
   await waitState(page, ['over', 'player', 'engine']);
+}
+
+// The review of the game: a score beside every move, the final one the result when the game
+// ended on the board, and the test's random mover caught throwing away at least one game.
+async function checkReview(page, chess) {
+  const started = Date.now();
+  await page.click('#review');
+  await page.waitForFunction(() => /^Reviewed/.test(document.getElementById('review-summary').textContent), { timeout: 90000, polling: 100 });
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  await screenshot(page, 'review.png');
+  const reviewed = await page.$$eval('#moves .move', (spans) => spans.map((s) => [s.textContent, s.dataset.review || '', s.dataset.mark || '']));
+  const summary = await page.$eval('#review-summary', (p) => p.textContent);
+  const score = /(^|\s)([+-]\d+\.\d\d|#-?\d+|1-0|0-1|½-½)$/;
+  const unscored = reviewed.filter(([, text]) => !score.test(text));
+  const want = expectedResult(chess)?.replace('1/2-1/2', '½-½');
+  const last = reviewed[reviewed.length - 1][1].split(' ').pop();
+  const testSide = options.colour === 'w' ? 0 : 1;
+  const caught = reviewed.filter(([, , mark], i) => i % 2 === testSide && mark === 'blunder');
+  if (reviewed.length !== chess.history().length || unscored.length || (chess.isGameOver() && last !== want) || caught.length === 0) {
+    fail(`review: ${reviewed.length} moves, unscored ${JSON.stringify(unscored)}, last "${last}", blunders of the test ${caught.length}; ${summary}`);
+  }
+  console.log(`review of the ${reviewed.length} plies in ${seconds} s: "${summary}"; the last move ${reviewed[reviewed.length - 1].slice(0, 2).join(' ')}; the test's blunders: ${caught.map(([san, text]) => `${san} ${text}`).join(', ')}`);
 }
 
 const clockText = (page) => page.evaluate(() => [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.time').textContent}`).sort());
@@ -855,7 +893,7 @@ async function main() {
     await checkPromotion(page);
     await checkChess960(page);
     await checkPhone(browser, url);
-    console.log(`screenshots in ${options.out}: mid-game.png game-end.png analysis.png clock.png chess960.png phone.png`);
+    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png chess960.png phone.png`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {
