@@ -919,8 +919,8 @@ $('download-pgn').addEventListener('click', () => {
 
 // A PGN loaded to play on from its last position (you with the side to move, the engine with
 // the other), or to analyse from its first, with the result it gives.
-function loadPgn(toAnalyse) {
-  const read = rules.readPgn($('import-text').value);
+async function loadPgn(toAnalyse) {
+  const read = await rules.readPgn($('import-text').value);
   if (read.error) return notice(`PGN not loaded: ${read.error}`);
   if (!mayDiscard()) return;
   const { positions } = rules.replay(read.start, read.moves);

@@ -5,7 +5,6 @@ import { Chess, castlingSide, normalizeMove } from './lib/chessops/chess.js';
 import { INITIAL_FEN, makeFen, parseFen } from './lib/chessops/fen.js';
 import { makeSan, makeSanAndPlay, parseSan } from './lib/chessops/san.js';
 import { makeSquare, makeUci, parseSquare, parseUci, squareFile, kingCastlesTo } from './lib/chessops/util.js';
-import { parsePgn } from './lib/chessops/pgn.js';
 
 export { INITIAL_FEN, makeSquare, parseSquare };
 
@@ -201,8 +200,10 @@ export function makeGamePgn(tags, start, sans, chess960 = false) {
   return all.map(([name, value]) => `[${name} "${pgnValue(value)}"]`).join('\n') + '\n\n' + movetext(start, sans, result) + '\n';
 }
 
-// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }.
-export function readPgn(text) {
+// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }. The
+// PGN parser, and the variants it brings along, load with the first PGN read, not with the page.
+export async function readPgn(text) {
+  const { parsePgn } = await import('./lib/chessops/pgn.js');
   const games = parsePgn(text);
   if (games.length === 0) return { error: 'no game in the text' };
   const game = games[0];

@@ -65,7 +65,7 @@ test('castling as the engine and the board take it', () => {
   assert.equal(rules.engineUci(chess960, rules.legalMove(chess960, 'f1b1'), true), 'f1b1');
 });
 
-test('PGN out and back in', () => {
+test('PGN out and back in', async () => {
   const start = rules.chess960Fen(3);
   const moves = ['c1b3', 'c8b6', 'd1c3', 'd8c6', 'f1g1', 'f8e8'];
   const { sans } = rules.replay(start, moves);
@@ -74,7 +74,7 @@ test('PGN out and back in', () => {
   assert.match(pgn, /^\[Event "e"\]\n\[Site "s"\]\n\[Date "2026.01.02"\]\n\[Round "-"\]\n\[White "W \\"x\\""\]\n\[Black "B"\]\n\[Result "\*"\]\n/);
   assert.ok(pgn.includes(`[SetUp "1"]\n[FEN "${start}"]`));
   assert.ok(pgn.endsWith('1. Nb3 Nb6 2. Nc3 Nc6 3. O-O O-O-O *\n'));
-  const read = rules.readPgn(pgn);
+  const read = await rules.readPgn(pgn);
   assert.deepEqual([read.moves, read.chess960, read.tags.White], [moves, true, 'W "x"']);
 
   // A game from a position with Black to move numbers from there; long movetext wraps.
@@ -87,5 +87,5 @@ test('PGN out and back in', () => {
     ['', /no game/],
     ['[Variant "Atomic"]\n\n1. e4 *', /not played here/],
     ['1. e4 e5 2. Ke3 *', /illegal move Ke3 after 2 plies/],
-  ]) assert.match(rules.readPgn(text).error, error);
+  ]) assert.match((await rules.readPgn(text)).error, error);
 });
