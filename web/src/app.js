@@ -845,6 +845,9 @@ function notice(text) {
 }
 
 function start() {
+  // Once the engine runs, the page's files are kept for offline use (a service worker needs
+  // a page served over https or from this machine).
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`Mavo works online only here: ${error.message}`));
   const saved = restore();
   if (saved) {
     game = saved;

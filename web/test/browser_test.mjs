@@ -8,7 +8,7 @@
 // same moves, loaded again to play on and to analyse; a game on a short clock played to a flag,
 // and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
 // played on (a promotion by the dialog); a Chess960 game with both castlings; the phone
-// layout. Any console error of the page fails the test.
+// layout; the page reloaded offline. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
 //                                  [--seed N] [--colour w|b] [--bench-nodes N]
@@ -157,6 +157,17 @@ async function takeEngineMoves(page, chess) {
     }
   }
   return boardMatches(page, chess, `after ${chess.history().length} plies`);
+}
+
+// Whether the moves in SAN are a legal line from chess's position.
+function legalLine(chess, sans) {
+  const copy = new Chess(chess.fen());
+  try {
+    for (const san of sans) copy.move(san);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9 };
@@ -710,6 +721,32 @@ async function checkPhone(browser, url) {
   await page.close();
 }
 
+// Once loaded, the page works offline: its service worker keeps every file of the page, and
+// with its server stopped the page loads again and its engine starts. The manifest names it.
+async function checkOffline(browser) {
+  const { server, url } = await startServer(dist);
+  const page = await newPage(browser);
+  await page.goto(url, { waitUntil: 'load' });
+  await waitState(page, ['player', 'engine', 'over']);
+  const kept = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const name = (await caches.keys()).find((key) => key.startsWith('mavo-'));
+    const files = name ? (await (await caches.open(name)).keys()).length : 0;
+    const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    return { name, files, manifest: manifest.name, display: manifest.display };
+  });
+  const files = readdirSync(dist, { recursive: true, withFileTypes: true }).filter((entry) => entry.isFile() && entry.name !== 'sw.js').length;
+  stopServer(server);
+  const start = Date.now();
+  await page.reload({ waitUntil: 'load' });
+  await waitState(page, ['player', 'engine', 'over']);
+  const ready = Date.now() - start;
+  // Every file of the page and its address, "./".
+  if (kept.files !== files + 1 || kept.manifest !== 'Mavo') fail(`offline: the cache ${kept.name} keeps ${kept.files} files of ${files + 1}; manifest ${JSON.stringify(kept)}`);
+  console.log(`offline: the service worker's cache ${kept.name} keeps the ${kept.files} files; with its server stopped the page reloads, engine ready in ${ready} ms; manifest "${kept.manifest}", display ${kept.display}`);
+  await page.close();
+}
+
 const resultShown = (page) => page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
 
 // Hint, draw offers, resignation, and the question before a game in progress goes.
@@ -850,10 +887,11 @@ async function main() {
     while (chess.history().length < MAX_PLIES) {
       await waitState(page, ['player', 'over']);
       if (!(await takeEngineMoves(page, chess))) break;
-      // The line shown after the engine's move goes on from it: it never starts with it.
+      // The line shown after the engine's move goes on from it: it never starts with it, but
+      // is legal from the position after it.
       const last = chess.history().slice(-1)[0];
       const pv = await page.$eval('#pv', (td) => td.textContent);
-      if (chess.turn() === options.colour && last && !last.startsWith('O-O') && pv.split(' ')[0] === last) fail(`the line after the engine's ${last} starts with it: ${pv}`);
+      if (chess.turn() === options.colour && last && pv !== '–' && !legalLine(chess, pv.split(' '))) fail(`the line after the engine's ${last} does not go on from it: ${pv}`);
       if (pv !== '–') linesChecked++;
       if ((await state(page)) === 'over' || chess.isGameOver()) break;
       const plies = chess.history().length;
@@ -877,7 +915,7 @@ async function main() {
     const want = expectedResult(chess);
     const pgn = chess.history().reduce((text, san, i) => text + (i % 2 === 0 ? `${i / 2 + 1}. ` : '') + san + ' ', '');
     console.log(`game (test plays ${options.colour === 'w' ? 'White' : 'Black'}, seed ${options.seed}, level ${level}): ${pgn}`);
-    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}; ${linesChecked} engine moves with a line after them, none starting with the move played`);
+    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}; ${linesChecked} engine moves with a line after them, each legal from the position after the move`);
     if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
     else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
     if (!stopChecked || !takeBackChecked) fail('the game ended before the stop and take back checks');
@@ -893,6 +931,7 @@ async function main() {
     await checkPromotion(page);
     await checkChess960(page);
     await checkPhone(browser, url);
+    await checkOffline(browser);
     console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png chess960.png phone.png`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
