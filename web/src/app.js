@@ -1,7 +1,7 @@
 // The page: games against Mavo on a Fischer clock or a time per move, and an analysis mode.
 // rules.js keeps the rules and the notation (on chessops), cm-chessboard draws the board,
 // and the engine runs in a worker (engine.js).
-import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from './lib/cm-chessboard/src/Chessboard.js';
+import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE, POINTER_EVENTS } from './lib/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from './lib/cm-chessboard/src/extensions/markers/Markers.js';
 import { Arrows, ARROW_TYPE } from './lib/cm-chessboard/src/extensions/arrows/Arrows.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from './lib/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
@@ -184,7 +184,7 @@ function turnOfGame() {
 
 // The clock runs while the game is on and the page plays it, not while it is analysed.
 function clockRunning() {
-  return !!game.clocks && !analysis && !game.result && !rules.gameEnd(replayOf(game).positions);
+  return !!game.clocks && !analysis && !editing && !game.result && !rules.gameEnd(replayOf(game).positions);
 }
 
 function formatClock(ms) {
@@ -430,6 +430,7 @@ function showHint(pos, move) {
 let shownBoard = '';
 function update(animated = false) {
   if (!game) return;
+  if (editing) return drawEditor();
   const { positions, sans } = replayed();
   viewPly = Math.min(viewPly, positions.length - 1);
   const pos = positions[viewPly];
@@ -777,6 +778,107 @@ function reviewSummary(marks) {
   return `${side('w')}; ${side('b')}.`;
 }
 
+// ---- Board editor ----
+
+// The position being set up: its pieces by square (0 = a1, as rules.piecesOf gives them) and
+// the piece the clicks put down ('' takes pieces off). The game waits meanwhile, its clock
+// and its analysis stopped.
+let editing = null;
+
+const PALETTE = ['wk', 'wq', 'wr', 'wb', 'wn', 'wp', '', 'bk', 'bq', 'br', 'bb', 'bn', 'bp'];
+const ROLE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
+for (const piece of PALETTE) {
+  const button = document.createElement('button');
+  button.dataset.piece = piece;
+  button.title = piece ? `${piece[0] === 'w' ? 'White' : 'Black'} ${ROLE_NAMES[piece[1]]}` : 'Take pieces off';
+  if (piece) button.innerHTML = `<svg viewBox="0 0 40 40"><use href="assets/pieces/standard.svg#${piece}"></use></svg>`;
+  else button.textContent = '✕';
+  button.addEventListener('click', () => {
+    editing.picked = piece;
+    drawEditor();
+  });
+  $('palette').append(button);
+}
+
+function editBoard() {
+  if (!game || editing) return;
+  if (review) review.running = false;
+  whenIdle(() => {
+    const pos = replayed().positions[viewPly];
+    if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
+    editing = { pieces: rules.piecesOf(pos), picked: 'wk' };
+    $('editor-turn').value = rules.turnOf(pos);
+    hintArrow = null;
+    board.disableMoveInput();
+    board.removeArrows();
+    board.removeMarkers();
+    board.enableSquareSelect(POINTER_EVENTS.pointerdown, editSquare);
+    drawEditor();
+  });
+}
+
+function editSquare(event) {
+  const square = rules.parseSquare(event.square || '');
+  if (square === undefined) return;
+  const piece = editing.picked;
+  editing.pieces[square] = piece && editing.pieces[square] !== piece ? piece : null;
+  drawEditor();
+}
+
+const editorFen = () => rules.fenOfPieces(editing.pieces, $('editor-turn').value);
+
+function drawEditor() {
+  const fen = editorFen();
+  shownBoard = fen.split(' ')[0];
+  board.setPosition(shownBoard, false);
+  const problem = rules.setupProblem(fen);
+  $('editor-fen').textContent = problem ? `Not yet a position to play: ${problem}.` : fen;
+  $('editor-fen').classList.toggle('problem', !!problem);
+  $('editor-play').disabled = $('editor-analyse').disabled = !!problem;
+  for (const button of $('palette').children) button.classList.toggle('picked', button.dataset.piece === editing.picked);
+  document.body.dataset.state = 'edit';
+  document.body.dataset.mode = 'edit';
+  $('status').textContent = 'Board editor';
+  $('result').hidden = true;
+  $('evalbar').hidden = true;
+  drawClocks();
+}
+
+function endEditing() {
+  if (!editing) return;
+  editing = null;
+  board.disableSquareSelect(POINTER_EVENTS.pointerdown);
+  shownBoard = '';
+}
+
+function startFromEditor(toAnalyse) {
+  const fen = editorFen();
+  if (rules.setupProblem(fen) || !mayDiscard()) return;
+  beginGame({ start: rules.fenOf(rules.positionFromFen(fen)), chess960: false, moves: [] });
+  if (toAnalyse) whenIdle(analyse);
+}
+
+$('edit-board').addEventListener('click', editBoard);
+$('editor-turn').addEventListener('change', drawEditor);
+$('editor-initial').addEventListener('click', () => {
+  editing.pieces = rules.piecesOf(rules.positionFromFen(rules.INITIAL_FEN));
+  $('editor-turn').value = 'w';
+  drawEditor();
+});
+$('editor-empty').addEventListener('click', () => {
+  editing.pieces = Array(64).fill(null);
+  drawEditor();
+});
+$('editor-play').addEventListener('click', () => startFromEditor(false));
+$('editor-analyse').addEventListener('click', () => startFromEditor(true));
+$('editor-cancel').addEventListener('click', () => {
+  endEditing();
+  turnStartedAt = performance.now();
+  analysedKey = null;
+  update();
+  engineToMove();
+});
+
 // ---- Starting, ending, loading games ----
 
 function inProgress() {
@@ -816,6 +918,7 @@ function beginGame(from = {}) {
     start = rules.chess960Fen(number);
   }
   whenIdle(() => {
+    endEditing();
     analysis = null;
     review = null;
     game = newGameRecord({ start: start || rules.INITIAL_FEN, chess960, number, moves: from.moves || [], player: from.player || $('colour').value, tc: timeControlChosen(), level: $('strength').value || 'full' });
@@ -1025,6 +1128,7 @@ $('analyse').addEventListener('click', analyse);
 $('review').addEventListener('click', () => (review && review.running ? stopReview() : startReview()));
 
 function step(ply) {
+  if (editing) return;
   const { positions } = replayed();
   viewPly = Math.max(0, Math.min(positions.length - 1, ply));
   update(true);

@@ -7,7 +7,8 @@
 // the arrow, a click in the move list); its PGN, copied and downloaded, parsed back to the
 // same moves, loaded again to play on and to analyse; a game on a short clock played to a flag,
 // and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
-// played on (a promotion by the dialog); a Chess960 game with both castlings; the phone
+// played on (a promotion by the dialog); a position set up in the board editor and played
+// on; a Chess960 game with both castlings; the phone
 // layout; the page reloaded offline. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
@@ -370,6 +371,44 @@ async function checkPromotion(page) {
   const pgn = await exportedPgn(page);
   if (!pgn.includes('[SetUp "1"]') || !pgn.includes(`[FEN "${fen}"]`)) fail(`the PGN of a game from a FEN has no FEN tag:\n${pgn}`);
   console.log(`FEN set up (${fen}) and played on: a7 marks ${marked.join(' ')}; the dialog's knight gives ${moves.join(' ')}, result "${result[1]}"; its PGN has SetUp and FEN`);
+}
+
+// The board editor: pieces put on an emptied board by clicks (and one taken off again), the
+// reason shown while it is no position yet, then a game from it, where White castles.
+async function checkEditor(page) {
+  await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:100');
+  await page.select('#variant', 'standard');
+  await page.evaluate(() => (document.getElementById('game-box').open = true));
+  await page.click('#edit-board');
+  await waitState(page, ['edit'], 5000);
+  await page.click('#editor-empty');
+  await page.select('#editor-turn', 'w');  // it starts with the side to move of the position shown
+  const said = [];
+  const put = async (piece, squares) => {
+    await page.click(`#palette button[data-piece="${piece}"]`);
+    for (const square of squares) await clickSquare(page, square);
+    said.push(await page.$eval('#editor-fen', (p) => p.textContent));
+  };
+  await put('wk', ['e1']);
+  await put('wr', ['a1', 'h1']);
+  await put('wp', ['d2', 'd2']);  // on and off again
+  const blocked = await page.$eval('#editor-play', (b) => b.disabled);
+  await put('bk', ['e8']);
+  const fen = '4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1';
+  if (!/one king/.test(said[0]) || !blocked || said[said.length - 1] !== fen) fail(`board editor: said ${JSON.stringify(said)}, Play from here disabled without a black king: ${blocked}`);
+  await screenshot(page, 'editor.png');
+  await page.click('#editor-play');
+  await waitState(page, ['player']);
+  const start = await pageFen(page);
+  const chess = new Chess(fen);
+  await boardMatches(page, chess, 'the position from the editor');
+  await playMove(page, { from: 'e1', to: 'g1' });
+  await waitState(page, ['player', 'over']);
+  await takeEngineMoves(page, chess);
+  const moves = await shownMoves(page);
+  if (start !== fen || moves[0] !== 'O-O' || moves.length !== 2) fail(`game from the editor: start ${start}, moves ${moves.join(' ')}`);
+  console.log(`board editor: "${said[0]}" with a king alone; set up ${start}; played on: ${moves.join(' ')}`);
 }
 
 // The PGN the page copies to the clipboard (or, without one, writes into its text box).
@@ -929,10 +968,11 @@ async function main() {
     await checkFlag(page);
     await checkReload(page);
     await checkPromotion(page);
+    await checkEditor(page);
     await checkChess960(page);
     await checkPhone(browser, url);
     await checkOffline(browser);
-    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png chess960.png phone.png`);
+    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png editor.png chess960.png phone.png`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {

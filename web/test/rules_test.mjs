@@ -65,6 +65,30 @@ test('castling as the engine and the board take it', () => {
   assert.equal(rules.engineUci(chess960, rules.legalMove(chess960, 'f1b1'), true), 'f1b1');
 });
 
+test('a position set up on the board', () => {
+  const start = rules.positionFromFen(rules.INITIAL_FEN);
+  assert.equal(rules.fenOfPieces(rules.piecesOf(start), 'w'), rules.INITIAL_FEN);
+  const pieces = Array(64).fill(null);
+  const put = (square, piece) => (pieces[rules.parseSquare(square)] = piece);
+  put('e1', 'wk');
+  put('a1', 'wr');
+  put('h1', 'wn');  // no rook on h1: no short castling
+  put('d8', 'bk');  // king off e8: no castling for Black
+  put('h8', 'br');
+  assert.equal(rules.fenOfPieces(pieces, 'b'), '3k3r/8/8/8/8/8/8/R3K2N b Q - 0 1');
+  for (const [fen, problem] of [
+    ['3k3r/8/8/8/8/8/8/R3K2N b Q - 0 1', null],
+    ['8/8/8/8/8/8/8/8 w - - 0 1', /empty/],
+    ['8/8/8/8/8/8/8/R3K3 w - - 0 1', /one king/],
+    ['3k4/8/8/8/8/8/8/R2RK3 w - - 0 1', /not to move is in check/],
+    ['3k4/8/8/8/8/8/8/P3K3 w - - 0 1', /first or last rank/],
+  ]) {
+    const found = rules.setupProblem(fen);
+    if (problem) assert.match(found, problem, fen);
+    else assert.equal(found, null, fen);
+  }
+});
+
 test('PGN out and back in', async () => {
   const start = rules.chess960Fen(3);
   const moves = ['c1b3', 'c8b6', 'd1c3', 'd8c6', 'f1g1', 'f8e8'];
