@@ -807,6 +807,7 @@ function editBoard() {
     const pos = replayed().positions[viewPly];
     if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
     editing = { pieces: rules.piecesOf(pos), picked: 'wk' };
+    notice('');
     $('editor-turn').value = rules.turnOf(pos);
     hintArrow = null;
     board.disableMoveInput();
