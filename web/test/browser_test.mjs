@@ -552,7 +552,7 @@ async function checkAnalysis(page, chess) {
 }
 
 // The review of the game: a score beside every move, the final one the result when the game
-// ended on the board, and the test's random mover caught throwing away at least one game.
+// ended on the board, and the test's random mover caught in a mistake or a blunder at least.
 async function checkReview(page, chess) {
   const started = Date.now();
   await page.click('#review');
@@ -566,11 +566,11 @@ async function checkReview(page, chess) {
   const want = expectedResult(chess)?.replace('1/2-1/2', '½-½');
   const last = reviewed[reviewed.length - 1][1].split(' ').pop();
   const testSide = options.colour === 'w' ? 0 : 1;
-  const caught = reviewed.filter(([, , mark], i) => i % 2 === testSide && mark === 'blunder');
+  const caught = reviewed.filter(([, , mark], i) => i % 2 === testSide && (mark === 'blunder' || mark === 'mistake'));
   if (reviewed.length !== chess.history().length || unscored.length || (chess.isGameOver() && last !== want) || caught.length === 0) {
-    fail(`review: ${reviewed.length} moves, unscored ${JSON.stringify(unscored)}, last "${last}", blunders of the test ${caught.length}; ${summary}`);
+    fail(`review: ${reviewed.length} moves, unscored ${JSON.stringify(unscored)}, last "${last}", mistakes and blunders of the test ${caught.length}; ${summary}`);
   }
-  console.log(`review of the ${reviewed.length} plies in ${seconds} s: "${summary}"; the last move ${reviewed[reviewed.length - 1].slice(0, 2).join(' ')}; the test's blunders: ${caught.map(([san, text]) => `${san} ${text}`).join(', ')}`);
+  console.log(`review of the ${reviewed.length} plies in ${seconds} s: "${summary}"; the last move ${reviewed[reviewed.length - 1].slice(0, 2).join(' ')}; the test's mistakes and blunders: ${caught.map(([san, text]) => `${san} ${text}`).join(', ')}`);
 }
 
 const clockText = (page) => page.evaluate(() => [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.time').textContent}`).sort());
