@@ -521,9 +521,12 @@ function update(animated = false) {
   $('review').textContent = review && review.running ? 'Stop the review' : 'Review the game';
   $('review-summary').hidden = !shownReview;
   if (shownReview) {
+    const done = `${shownReview.next} of ${positions.length}`;
     $('review-summary').textContent = shownReview.running
-      ? `Reviewing, ${REVIEW_MS / 1000} s a position: ${shownReview.next} of ${positions.length} done…`
-      : `Reviewed: ${reviewSummary(marks)}`;
+      ? `Reviewing, ${REVIEW_MS / 1000} s a position: ${done} done…`
+      : shownReview.stopped
+        ? `Review stopped after ${done} positions: ${reviewSummary(marks)}`
+        : `Reviewed: ${reviewSummary(marks)}`;
   }
 
   board.removeArrows();
@@ -651,7 +654,7 @@ function moveInput(event) {
 
 function analyse() {
   if (analysis) {
-    if (review) review.running = false;
+    if (review && review.running) Object.assign(review, { running: false, stopped: true });
     whenIdle(() => {
       analysis = null;
       viewPly = game.moves.length;
@@ -718,6 +721,7 @@ function startReview() {
 function stopReview() {
   if (!review || !review.running) return;
   review.running = false;
+  review.stopped = true;
   whenIdle(() => {});  // drops the running search's answer
   update();
 }
@@ -802,7 +806,7 @@ for (const piece of PALETTE) {
 
 function editBoard() {
   if (!game || editing) return;
-  if (review) review.running = false;
+  if (review && review.running) Object.assign(review, { running: false, stopped: true });
   whenIdle(() => {
     const pos = replayed().positions[viewPly];
     if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
