@@ -37,4 +37,10 @@ for extension in markers arrows promotion-dialog; do
   cp "$board/assets/extensions/$extension"/*.css "$board/assets/extensions/$extension"/*.svg "$dist/assets/extensions/$extension/" 2>/dev/null || true
 done
 find "$dist" -name '*.map' -delete
+
+# The service worker's list of the page's files, and a version that changes with any of them.
+files=$(cd "$dist" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$dist" && cat $files | sha256sum | cut -c1-16)
+list=$(printf '"./"'; for f in $files; do printf ', "%s"' "$f"; done)
+sed -i "s|'@FILES@'|[$list]|; s|@VERSION@|$version|" "$dist/sw.js"
 echo "page in $dist"

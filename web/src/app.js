@@ -1,7 +1,7 @@
 // The page: games against Mavo on a Fischer clock or a time per move, and an analysis mode.
 // rules.js keeps the rules and the notation (on chessops), cm-chessboard draws the board,
 // and the engine runs in a worker (engine.js).
-import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from './lib/cm-chessboard/src/Chessboard.js';
+import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE, POINTER_EVENTS } from './lib/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from './lib/cm-chessboard/src/extensions/markers/Markers.js';
 import { Arrows, ARROW_TYPE } from './lib/cm-chessboard/src/extensions/arrows/Arrows.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from './lib/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
@@ -28,6 +28,9 @@ const FULL_STRENGTH_ELO = 1790;  // full strength on the same ladder
 const DRAW_MARGIN_CP = 25;
 const DRAW_AFTER_MOVE = 30;
 
+// The review of a game searches each of its positions this long at full strength.
+const REVIEW_MS = 200;
+
 // The game played: its start and moves (UCI, castling as king takes rook), who plays which
 // side, the clock and a result that the rules alone do not give (a flag, resignation,
 // agreement). Kept in localStorage after every change.
@@ -44,6 +47,8 @@ let ready = false;
 let lastEngineScore = null;    // centipawns from the engine's side, its last search in play
 let analysisLines = [];
 let hintArrow = null;
+// The review of the analysed moves: { key, scores (per ply, White's side), next, running }.
+let review = null;
 
 const board = new Chessboard($('board'), {
   position: rules.boardFen(rules.positionFromFen(rules.INITIAL_FEN)),
@@ -179,7 +184,7 @@ function turnOfGame() {
 
 // The clock runs while the game is on and the page plays it, not while it is analysed.
 function clockRunning() {
-  return !!game.clocks && !analysis && !game.result && !rules.gameEnd(replayOf(game).positions);
+  return !!game.clocks && !analysis && !editing && !game.result && !rules.gameEnd(replayOf(game).positions);
 }
 
 function formatClock(ms) {
@@ -256,10 +261,10 @@ function positionCommand(record, ply) {
 }
 
 // kind: 'move' (the engine's move in the game), 'hint' (the best move for the player),
-// 'analysis' (the shown position, until stopped).
+// 'analysis' (the shown position, until stopped), 'review' (the review's next position).
 function startSearch(kind) {
-  const record = kind === 'analysis' ? analysis : game;
-  const ply = kind === 'analysis' ? viewPly : game.moves.length;
+  const record = kind === 'analysis' || kind === 'review' ? analysis : game;
+  const ply = kind === 'analysis' ? viewPly : kind === 'review' ? review.next : game.moves.length;
   const { positions } = replayOf(record);
   const pos = positions[ply];
   const limited = kind === 'move' && levelsOffered && game.level !== 'full';
@@ -272,6 +277,7 @@ function startSearch(kind) {
   send(positionCommand(record, ply));
   if (kind === 'analysis') send('go infinite');
   else if (kind === 'hint') send(`go movetime ${HINT_MS}`);
+  else if (kind === 'review') send(`go movetime ${REVIEW_MS}`);
   else if (game.clocks) send(`go wtime ${Math.max(1, Math.round(remaining('w')))} btime ${Math.max(1, Math.round(remaining('b')))} winc ${game.tc.inc} binc ${game.tc.inc}`);
   else send(`go movetime ${game.tc.movetime}`);
   search = { kind, pos, ply, started: performance.now(), pv: [] };
@@ -321,6 +327,10 @@ function readInfo(words) {
     drawAnalysis();
     return;
   }
+  if (search.kind === 'review') {
+    if (info.score && info.multipv === 1) search.score = info.score;
+    return;
+  }
   if (search.kind !== 'move') return;
   if (info.depth) $('depth').textContent = info.depth;
   if (info.score) {
@@ -352,6 +362,7 @@ function bestMove(text) {
     update();
     return;
   }
+  if (finished.kind === 'review') return reviewed(finished);
   if (finished.kind !== 'move') return;
   if (!move) {
     console.error(`Mavo played a move that is not legal here: ${text}`);
@@ -381,6 +392,7 @@ function playMove(move, animated = false) {
     const text = rules.uciOf(move);
     if (analysis.moves[viewPly] !== text) analysis.moves = analysis.moves.slice(0, viewPly).concat(text);
     viewPly++;
+    if (review && review.running && review.key !== reviewKey()) stopReview();
     update(animated);
     return;
   }
@@ -418,6 +430,7 @@ function showHint(pos, move) {
 let shownBoard = '';
 function update(animated = false) {
   if (!game) return;
+  if (editing) return drawEditor();
   const { positions, sans } = replayed();
   viewPly = Math.min(viewPly, positions.length - 1);
   const pos = positions[viewPly];
@@ -439,6 +452,9 @@ function update(animated = false) {
 
   const list = $('moves');
   list.replaceChildren();
+  const shownReview = reviewShown();
+  const marks = [];
+  list.classList.toggle('reviewed', !!shownReview);
   const first = positions[0];
   let number = first.fullmoves;
   let item = null;
@@ -455,6 +471,16 @@ function update(animated = false) {
     span.textContent = san;
     span.dataset.ply = String(i + 1);
     if (i + 1 === viewPly) span.classList.add('current');
+    const score = shownReview && shownReview.scores[i + 1];
+    if (score) {
+      // Beside the move, not in its text: the list still reads as the game's moves.
+      const mark = reviewMark(shownReview.scores, i + 1, white ? 'w' : 'b');
+      span.dataset.review = `${mark} ${score.text}`.trim();
+      if (mark) {
+        span.dataset.mark = MARK_NAMES[mark][0];
+        marks.push({ colour: white ? 'w' : 'b', mark });
+      }
+    }
     item.append(span);
     if (!white) number++;
   });
@@ -491,6 +517,17 @@ function update(animated = false) {
   $('nav-first').disabled = $('nav-back').disabled = viewPly === 0;
   $('nav-forward').disabled = $('nav-last').disabled = atEnd;
   $('evalbar').hidden = !analysis;
+  $('review').disabled = !analysis || analysis.moves.length === 0;
+  $('review').textContent = review && review.running ? 'Stop the review' : 'Review the game';
+  $('review-summary').hidden = !shownReview;
+  if (shownReview) {
+    const done = `${shownReview.next} of ${positions.length}`;
+    $('review-summary').textContent = shownReview.running
+      ? `Reviewing, ${REVIEW_MS / 1000} s a position: ${done} done…`
+      : shownReview.stopped
+        ? `Review stopped after ${done} positions: ${reviewSummary(marks)}`
+        : `Reviewed: ${reviewSummary(marks)}`;
+  }
 
   board.removeArrows();
   if (hintArrow && state === 'player' && atEnd) board.addArrow(ARROW_TYPE.success, hintArrow.from, hintArrow.to);
@@ -534,9 +571,13 @@ function drawAnalysis() {
   drawBar(best ? best.score : null, turn);
 }
 
-function drawBar(score, turn) {
+// The bar for score from turn's side, or for the result of a game over on the board.
+function drawBar(score, turn, result = null) {
   let white = 50, text = '';
-  if (score) {
+  if (result) {
+    white = result === '1-0' ? 100 : result === '0-1' ? 0 : 50;
+    text = result.replace('1/2-1/2', '½');
+  } else if (score) {
     const value = turn === 'w' ? score.value : -score.value;
     if (score.mate) {
       white = value > 0 ? 100 : 0;
@@ -613,6 +654,7 @@ function moveInput(event) {
 
 function analyse() {
   if (analysis) {
+    if (review && review.running) Object.assign(review, { running: false, stopped: true });
     whenIdle(() => {
       analysis = null;
       viewPly = game.moves.length;
@@ -630,10 +672,11 @@ function analyse() {
   });
 }
 
-// The analysis follows the shown position: each change of it starts a new search.
+// The analysis follows the shown position: each change of it starts a new search. A review
+// running has the engine to itself.
 let analysedKey = null;
 function followAnalysis() {
-  if (!analysis || !ready) {
+  if (!analysis || !ready || (review && review.running)) {
     analysedKey = null;
     return;
   }
@@ -643,17 +686,203 @@ function followAnalysis() {
   whenIdle(() => {
     if (!analysis) return;
     const { positions } = replayOf(analysis);
-    if (rules.gameEnd(positions.slice(0, viewPly + 1))) {
+    const end = rules.gameEnd(positions.slice(0, viewPly + 1));
+    if (end) {
       analysisLines = [];
       $('lines').replaceChildren();
       $('analysis-stats').textContent = 'the game is over in this position';
       board.removeArrows(ARROW_TYPE.info);
-      drawBar(null, 'w');
+      drawBar(null, 'w', end.result);
       return;
     }
     startSearch('analysis');
   });
 }
+
+// ---- Reviewing a game ----
+
+// The review of the analysed moves, move by move: each position searched REVIEW_MS, the
+// score after each move shown beside it, and a move that throws away winning chances marked.
+const reviewKey = () => `${analysis.start}|${analysis.moves.join(' ')}`;
+const reviewShown = () => (analysis && review && review.key === reviewKey() ? review : null);
+
+function startReview() {
+  if (!analysis || analysis.moves.length === 0) return;
+  review = { key: reviewKey(), scores: [], next: 0, running: true };
+  analysisLines = [];
+  $('lines').replaceChildren();
+  board.removeArrows(ARROW_TYPE.info);
+  drawBar(null, 'w');
+  $('analysis-stats').textContent = '–';
+  whenIdle(reviewNext);
+  update();
+}
+
+function stopReview() {
+  if (!review || !review.running) return;
+  review.running = false;
+  review.stopped = true;
+  whenIdle(() => {});  // drops the running search's answer
+  update();
+}
+
+// Scores the positions the rules end without a search, searches the next other one.
+function reviewNext() {
+  if (!review || !review.running || review.key !== reviewKey()) return;
+  const { positions } = replayOf(analysis);
+  while (review.next < positions.length) {
+    const end = rules.gameEnd(positions.slice(0, review.next + 1));
+    if (!end) break;
+    const cp = end.result === '1-0' ? MATE_CP : end.result === '0-1' ? -MATE_CP : 0;
+    review.scores[review.next++] = { cp, text: end.result.replace('1/2-1/2', '½-½') };
+  }
+  if (review.next >= positions.length) {
+    review.running = false;
+    update();
+    return;
+  }
+  startSearch('review');
+  update();
+}
+
+const MATE_CP = 100000;
+
+function reviewed(finished) {
+  if (!review || !review.running || review.key !== reviewKey()) return;
+  const score = finished.score || { mate: false, value: 0 };
+  const turn = rules.turnOf(finished.pos);
+  const own = score.mate ? Math.sign(score.value || -1) * (MATE_CP - Math.abs(score.value)) : score.value;
+  review.scores[finished.ply] = { cp: turn === 'w' ? own : -own, text: scoreText(score, turn) };
+  review.next = finished.ply + 1;
+  reviewNext();
+}
+
+// Winning chances from White's side, -1 to 1, on the curve of the evaluation bar.
+const chances = (cp) => 2 / (1 + Math.exp(-cp / 250)) - 1;
+
+// The mark of the move to ply: what its side lost in winning chances by it.
+function reviewMark(scores, ply, mover) {
+  const [before, after] = [scores[ply - 1], scores[ply]];
+  if (!before || !after) return '';
+  const lost = (chances(before.cp) - chances(after.cp)) * (mover === 'w' ? 1 : -1);
+  return lost >= 0.3 ? '??' : lost >= 0.2 ? '?' : lost >= 0.1 ? '?!' : '';
+}
+
+const MARK_NAMES = { '??': ['blunder', 'blunders'], '?': ['mistake', 'mistakes'], '?!': ['inaccuracy', 'inaccuracies'] };
+
+// marks: [{ colour, mark }] of the moves reviewed.
+function reviewSummary(marks) {
+  const side = (colour) => {
+    const counts = Object.entries(MARK_NAMES).map(([mark, names]) => {
+      const n = marks.filter((m) => m.colour === colour && m.mark === mark).length;
+      return `${n} ${names[n === 1 ? 0 : 1]}`;
+    });
+    return `${colour === 'w' ? 'White' : 'Black'} ${counts.join(', ')}`;
+  };
+  return `${side('w')}; ${side('b')}.`;
+}
+
+// ---- Board editor ----
+
+// The position being set up: its pieces by square (0 = a1, as rules.piecesOf gives them) and
+// the piece the clicks put down ('' takes pieces off). The game waits meanwhile, its clock
+// and its analysis stopped.
+let editing = null;
+
+const PALETTE = ['wk', 'wq', 'wr', 'wb', 'wn', 'wp', '', 'bk', 'bq', 'br', 'bb', 'bn', 'bp'];
+const ROLE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
+for (const piece of PALETTE) {
+  const button = document.createElement('button');
+  button.dataset.piece = piece;
+  button.title = piece ? `${piece[0] === 'w' ? 'White' : 'Black'} ${ROLE_NAMES[piece[1]]}` : 'Take pieces off';
+  if (piece) button.innerHTML = `<svg viewBox="0 0 40 40"><use href="assets/pieces/standard.svg#${piece}"></use></svg>`;
+  else button.textContent = '✕';
+  button.addEventListener('click', () => {
+    editing.picked = piece;
+    drawEditor();
+  });
+  $('palette').append(button);
+}
+
+function editBoard() {
+  if (!game || editing) return;
+  if (review && review.running) Object.assign(review, { running: false, stopped: true });
+  whenIdle(() => {
+    const pos = replayed().positions[viewPly];
+    if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
+    editing = { pieces: rules.piecesOf(pos), picked: 'wk' };
+    notice('');
+    $('editor-turn').value = rules.turnOf(pos);
+    hintArrow = null;
+    board.disableMoveInput();
+    board.removeArrows();
+    board.removeMarkers();
+    board.enableSquareSelect(POINTER_EVENTS.pointerdown, editSquare);
+    drawEditor();
+  });
+}
+
+function editSquare(event) {
+  const square = rules.parseSquare(event.square || '');
+  if (square === undefined) return;
+  const piece = editing.picked;
+  editing.pieces[square] = piece && editing.pieces[square] !== piece ? piece : null;
+  drawEditor();
+}
+
+const editorFen = () => rules.fenOfPieces(editing.pieces, $('editor-turn').value);
+
+function drawEditor() {
+  const fen = editorFen();
+  shownBoard = fen.split(' ')[0];
+  board.setPosition(shownBoard, false);
+  const problem = rules.setupProblem(fen);
+  $('editor-fen').textContent = problem ? `Not yet a position to play: ${problem}.` : fen;
+  $('editor-fen').classList.toggle('problem', !!problem);
+  $('editor-play').disabled = $('editor-analyse').disabled = !!problem;
+  for (const button of $('palette').children) button.classList.toggle('picked', button.dataset.piece === editing.picked);
+  document.body.dataset.state = 'edit';
+  document.body.dataset.mode = 'edit';
+  $('status').textContent = 'Board editor';
+  $('result').hidden = true;
+  $('evalbar').hidden = true;
+  drawClocks();
+}
+
+function endEditing() {
+  if (!editing) return;
+  editing = null;
+  board.disableSquareSelect(POINTER_EVENTS.pointerdown);
+  shownBoard = '';
+}
+
+function startFromEditor(toAnalyse) {
+  const fen = editorFen();
+  if (rules.setupProblem(fen) || !mayDiscard()) return;
+  beginGame({ start: rules.fenOf(rules.positionFromFen(fen)), chess960: false, moves: [] });
+  if (toAnalyse) whenIdle(analyse);
+}
+
+$('edit-board').addEventListener('click', editBoard);
+$('editor-turn').addEventListener('change', drawEditor);
+$('editor-initial').addEventListener('click', () => {
+  editing.pieces = rules.piecesOf(rules.positionFromFen(rules.INITIAL_FEN));
+  $('editor-turn').value = 'w';
+  drawEditor();
+});
+$('editor-empty').addEventListener('click', () => {
+  editing.pieces = Array(64).fill(null);
+  drawEditor();
+});
+$('editor-play').addEventListener('click', () => startFromEditor(false));
+$('editor-analyse').addEventListener('click', () => startFromEditor(true));
+$('editor-cancel').addEventListener('click', () => {
+  endEditing();
+  turnStartedAt = performance.now();
+  analysedKey = null;
+  update();
+  engineToMove();
+});
 
 // ---- Starting, ending, loading games ----
 
@@ -694,8 +923,11 @@ function beginGame(from = {}) {
     start = rules.chess960Fen(number);
   }
   whenIdle(() => {
+    endEditing();
     analysis = null;
+    review = null;
     game = newGameRecord({ start: start || rules.INITIAL_FEN, chess960, number, moves: from.moves || [], player: from.player || $('colour').value, tc: timeControlChosen(), level: $('strength').value || 'full' });
+    game.result = from.result || null;
     viewPly = game.moves.length;
     turnStartedAt = performance.now();
     hintArrow = null;
@@ -703,7 +935,7 @@ function beginGame(from = {}) {
     send('ucinewgame');
     orient();
     clearInfo();
-    notice(number !== null ? `Chess960 position ${number}` : '');
+    notice(from.notice || (number !== null ? `Chess960 position ${number}` : ''));
     save();
     update();
     engineToMove();
@@ -721,6 +953,9 @@ function notice(text) {
 }
 
 function start() {
+  // Once the engine runs, the page's files are kept for offline use (a service worker needs
+  // a page served over https or from this machine).
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`Mavo works online only here: ${error.message}`));
   const saved = restore();
   if (saved) {
     game = saved;
@@ -793,16 +1028,26 @@ $('download-pgn').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 });
 
-$('load-pgn').addEventListener('click', () => {
-  const read = rules.readPgn($('import-text').value);
+// A PGN loaded to play on from its last position (you with the side to move, the engine with
+// the other), or to analyse from its first, with the result it gives.
+async function loadPgn(toAnalyse) {
+  const read = await rules.readPgn($('import-text').value);
   if (read.error) return notice(`PGN not loaded: ${read.error}`);
   if (!mayDiscard()) return;
   const { positions } = rules.replay(read.start, read.moves);
   const last = positions[positions.length - 1];
-  // You play on with the side to move; the engine takes the other.
-  beginGame({ start: read.start, moves: read.moves, chess960: read.chess960, player: rules.turnOf(last) });
-  notice(`PGN loaded: ${read.moves.length} plies.`);
-});
+  const given = ['1-0', '0-1', '1/2-1/2'].includes(read.tags.Result) && !rules.gameEnd(positions);
+  const result = toAnalyse && given ? { result: read.tags.Result, reason: 'as the PGN gives it' } : null;
+  beginGame({ start: read.start, moves: read.moves, chess960: read.chess960, player: rules.turnOf(last), result, notice: `PGN loaded: ${read.moves.length} plies.` });
+  if (toAnalyse) {
+    whenIdle(() => {
+      analyse();
+      whenIdle(() => step(0));
+    });
+  }
+}
+$('load-pgn').addEventListener('click', () => loadPgn(false));
+$('analyse-pgn').addEventListener('click', () => loadPgn(true));
 
 $('set-up-fen').addEventListener('click', () => {
   const text = $('import-text').value.trim();
@@ -859,8 +1104,13 @@ $('offer-draw').addEventListener('click', () => {
   const { positions } = replayOf(game);
   const moveNumber = positions[positions.length - 1].fullmoves;
   const accepts = moveNumber > DRAW_AFTER_MOVE && lastEngineScore !== null && Math.abs(lastEngineScore) <= DRAW_MARGIN_CP;
+  const margin = (DRAW_MARGIN_CP / 100).toFixed(2);
   if (accepts) endGame('1/2-1/2', 'Draw agreed');
-  else notice(moveNumber <= DRAW_AFTER_MOVE ? `Mavo declines: it takes no draw before move ${DRAW_AFTER_MOVE + 1}.` : 'Mavo declines the draw.');
+  else if (moveNumber <= DRAW_AFTER_MOVE) notice(`Mavo declines: it takes no draw before move ${DRAW_AFTER_MOVE + 1}.`);
+  else {
+    const own = lastEngineScore === null ? '' : Math.abs(lastEngineScore) >= 100000 ? ' (it sees a mate)' : ` (it has ${(lastEngineScore >= 0 ? '+' : '') + (lastEngineScore / 100).toFixed(2)})`;
+    notice(`Mavo declines the draw: it takes one only when its own score is within ${margin} of 0${own}.`);
+  }
 });
 $('take-back').addEventListener('click', () =>
   whenIdle(() => {
@@ -880,8 +1130,10 @@ $('take-back').addEventListener('click', () =>
   }),
 );
 $('analyse').addEventListener('click', analyse);
+$('review').addEventListener('click', () => (review && review.running ? stopReview() : startReview()));
 
 function step(ply) {
+  if (editing) return;
   const { positions } = replayed();
   viewPly = Math.max(0, Math.min(positions.length - 1, ply));
   update(true);
@@ -891,7 +1143,7 @@ $('nav-back').addEventListener('click', () => step(viewPly - 1));
 $('nav-forward').addEventListener('click', () => step(viewPly + 1));
 $('nav-last').addEventListener('click', () => step(Infinity));
 $('moves').addEventListener('click', (event) => {
-  const ply = event.target.dataset && event.target.dataset.ply;
+  const ply = event.target.closest('[data-ply]')?.dataset.ply;
   if (ply) step(Number(ply));
 });
 addEventListener('keydown', (event) => {

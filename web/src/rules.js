@@ -5,7 +5,6 @@ import { Chess, castlingSide, normalizeMove } from './lib/chessops/chess.js';
 import { INITIAL_FEN, makeFen, parseFen } from './lib/chessops/fen.js';
 import { makeSan, makeSanAndPlay, parseSan } from './lib/chessops/san.js';
 import { makeSquare, makeUci, parseSquare, parseUci, squareFile, kingCastlesTo } from './lib/chessops/util.js';
-import { parsePgn } from './lib/chessops/pgn.js';
 
 export { INITIAL_FEN, makeSquare, parseSquare };
 
@@ -18,6 +17,52 @@ export function positionFromFen(fen) {
 }
 
 export const fenOf = (pos) => makeFen(pos.toSetup());
+
+const SETUP_PROBLEMS = {
+  ERR_EMPTY: 'the board is empty',
+  ERR_KINGS: 'each side needs one king',
+  ERR_OPPOSITE_CHECK: 'the side not to move is in check',
+  ERR_PAWNS_ON_BACKRANK: 'a pawn stands on the first or last rank',
+};
+
+// Why fen is no position to play from, in words, or null when it is one.
+export function setupProblem(fen) {
+  const setup = parseFen(fen.trim());
+  if (setup.isErr) return 'the FEN cannot be read';
+  const pos = Chess.fromSetup(setup.value);
+  return pos.isErr ? SETUP_PROBLEMS[pos.error.message] || 'it is no legal position' : null;
+}
+
+// The pieces of pos by square (0 = a1), as 'wk', 'bp' and so on, null where a square is empty.
+export function piecesOf(pos) {
+  const squares = Array(64).fill(null);
+  for (const [square, piece] of pos.board) squares[square] = piece.color[0] + (piece.role === 'knight' ? 'n' : piece.role[0]);
+  return squares;
+}
+
+// The FEN of pieces (as piecesOf gives them) with turn to move, castling rights where a king
+// and a rook stand on their first squares, and no en passant square.
+export function fenOfPieces(pieces, turn) {
+  const rows = [];
+  for (let rank = 7; rank >= 0; rank--) {
+    let row = '', empty = 0;
+    for (let file = 0; file < 8; file++) {
+      const piece = pieces[rank * 8 + file];
+      if (!piece) {
+        empty++;
+        continue;
+      }
+      row += (empty || '') + (piece[0] === 'w' ? piece[1].toUpperCase() : piece[1]);
+      empty = 0;
+    }
+    rows.push(row + (empty || ''));
+  }
+  const at = (square, piece) => pieces[parseSquare(square)] === piece;
+  let castling = '';
+  if (at('e1', 'wk')) castling += (at('h1', 'wr') ? 'K' : '') + (at('a1', 'wr') ? 'Q' : '');
+  if (at('e8', 'bk')) castling += (at('h8', 'br') ? 'k' : '') + (at('a8', 'br') ? 'q' : '');
+  return `${rows.join('/')} ${turn} ${castling || '-'} - 0 1`;
+}
 
 // A game is a start position and moves in chessops' form (castling as king takes rook).
 // Returns the positions after each ply, [0] the start; moves that do not fit are dropped.
@@ -201,8 +246,10 @@ export function makeGamePgn(tags, start, sans, chess960 = false) {
   return all.map(([name, value]) => `[${name} "${pgnValue(value)}"]`).join('\n') + '\n\n' + movetext(start, sans, result) + '\n';
 }
 
-// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }.
-export function readPgn(text) {
+// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }. The
+// PGN parser, and the variants it brings along, load with the first PGN read, not with the page.
+export async function readPgn(text) {
+  const { parsePgn } = await import('./lib/chessops/pgn.js');
   const games = parsePgn(text);
   if (games.length === 0) return { error: 'no game in the text' };
   const game = games[0];

@@ -2,12 +2,14 @@
 // A whole game with moves picked at random (seeded) from chess.js: every engine move shown
 // must be legal, the board must show the game, "Move now" (stop) and "isready" work during
 // a long search, take back restores the position, the "Line" never starts with the move just
-// played, and the game ends with the result chess.js finds. Then its PGN, copied and
-// downloaded, parsed back to the same moves and loaded again; analysis of it (three lines,
-// the bar, the arrow, a click in the move list); a game on a short clock played to a flag,
+// played, and the game ends with the result chess.js finds. Then its review (a score beside
+// every move, a blunder of the random mover marked); analysis of it (three lines, the bar,
+// the arrow, a click in the move list); its PGN, copied and downloaded, parsed back to the
+// same moves, loaded again to play on and to analyse; a game on a short clock played to a flag,
 // and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
-// played on (a promotion by the dialog); a Chess960 game with both castlings; the phone
-// layout. Any console error of the page fails the test.
+// played on (a promotion by the dialog); a position set up in the board editor and played
+// on; a Chess960 game with both castlings; the phone
+// layout; the page reloaded offline. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
 //                                  [--seed N] [--colour w|b] [--bench-nodes N]
@@ -156,6 +158,17 @@ async function takeEngineMoves(page, chess) {
     }
   }
   return boardMatches(page, chess, `after ${chess.history().length} plies`);
+}
+
+// Whether the moves in SAN are a legal line from chess's position.
+function legalLine(chess, sans) {
+  const copy = new Chess(chess.fen());
+  try {
+    for (const san of sans) copy.move(san);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9 };
@@ -360,6 +373,44 @@ async function checkPromotion(page) {
   console.log(`FEN set up (${fen}) and played on: a7 marks ${marked.join(' ')}; the dialog's knight gives ${moves.join(' ')}, result "${result[1]}"; its PGN has SetUp and FEN`);
 }
 
+// The board editor: pieces put on an emptied board by clicks (and one taken off again), the
+// reason shown while it is no position yet, then a game from it, where White castles.
+async function checkEditor(page) {
+  await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:100');
+  await page.select('#variant', 'standard');
+  await page.evaluate(() => (document.getElementById('game-box').open = true));
+  await page.click('#edit-board');
+  await waitState(page, ['edit'], 5000);
+  await page.click('#editor-empty');
+  await page.select('#editor-turn', 'w');  // it starts with the side to move of the position shown
+  const said = [];
+  const put = async (piece, squares) => {
+    await page.click(`#palette button[data-piece="${piece}"]`);
+    for (const square of squares) await clickSquare(page, square);
+    said.push(await page.$eval('#editor-fen', (p) => p.textContent));
+  };
+  await put('wk', ['e1']);
+  await put('wr', ['a1', 'h1']);
+  await put('wp', ['d2', 'd2']);  // on and off again
+  const blocked = await page.$eval('#editor-play', (b) => b.disabled);
+  await put('bk', ['e8']);
+  const fen = '4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1';
+  if (!/one king/.test(said[0]) || !blocked || said[said.length - 1] !== fen) fail(`board editor: said ${JSON.stringify(said)}, Play from here disabled without a black king: ${blocked}`);
+  await screenshot(page, 'editor.png');
+  await page.click('#editor-play');
+  await waitState(page, ['player']);
+  const start = await pageFen(page);
+  const chess = new Chess(fen);
+  await boardMatches(page, chess, 'the position from the editor');
+  await playMove(page, { from: 'e1', to: 'g1' });
+  await waitState(page, ['player', 'over']);
+  await takeEngineMoves(page, chess);
+  const moves = await shownMoves(page);
+  if (start !== fen || moves[0] !== 'O-O' || moves.length !== 2) fail(`game from the editor: start ${start}, moves ${moves.join(' ')}`);
+  console.log(`board editor: "${said[0]}" with a king alone; set up ${start}; played on: ${moves.join(' ')}`);
+}
+
 // The PGN the page copies to the clipboard (or, without one, writes into its text box).
 async function exportedPgn(page) {
   await page.evaluate(() => (document.getElementById('game-box').open = true));
@@ -415,7 +466,21 @@ async function checkPgn(page, browser, chess, colour, level) {
   const result = await page.$eval('#result', (p) => p.dataset.result);
   if (loaded.join(' ') !== sans.join(' ') || result !== game.headers.get('Result')) fail(`PGN loaded as "${loaded.join(' ')}", result ${result}`);
   await boardMatches(page, chess, 'the PGN loaded');
-  console.log(`PGN: copied = downloaded, ${pgn.split('\n').length} lines, tags ${tags.join(' ')}; ${engineSide} "${name}" Elo ${elo}; parsed back to the ${sans.length} plies shown; loaded again: the same moves, result ${result}`);
+
+  // Loaded to analyse: from the first position, the moves in the list, the engine's lines.
+  await page.click('#analyse-pgn');
+  await waitState(page, ['analysis']);
+  await boardMatches(page, new Chess(), 'the PGN analysed, at its start');
+  const analysed = await shownMoves(page);
+  const first = new Chess();
+  const lines = await waitAnalysis(page, first, Number(await page.$eval('#multipv', (s) => s.value)), 'of the PGN loaded, at its start');
+  await page.click('#nav-forward');
+  first.move(sans[0]);
+  await boardMatches(page, first, 'the PGN analysed, one move on');
+  if (analysed.join(' ') !== sans.join(' ')) fail(`PGN analysed as "${analysed.join(' ')}"`);
+  await page.click('#analyse');
+  await waitState(page, ['over', 'player']);
+  console.log(`PGN: copied = downloaded, ${pgn.split('\n').length} lines, tags ${tags.join(' ')}; ${engineSide} "${name}" Elo ${elo}; parsed back to the ${sans.length} plies shown; loaded again: the same moves, result ${result}; loaded to analyse: at the start, ${lines.lines.length} lines, first ${lines.lines[0]}`);
   console.log(pgn.split('\n\n')[0].split('\n').map((l) => '  ' + l).join('\n'));
 }
 
@@ -470,6 +535,7 @@ async function checkAnalysis(page, chess) {
     console.log(`analysis of the final position: bar "${shown.bar}", arrow ${shown.arrows[0]}, ${shown.stats}`);
     for (const line of shown.lines) console.log(`  ${line}`);
   }
+  await checkReview(page, chess);
   const ply = Math.min(8, chess.history().length - 1);
   await page.click(`#moves .move[data-ply="${ply}"]`);
   const earlier = new Chess();
@@ -483,6 +549,28 @@ async function checkAnalysis(page, chess) {
   await boardMatches(page, earlier, `analysis one move back, at ply ${ply - 1}`);
   await page.click('#analyse');
   await waitState(page, ['over', 'player', 'engine']);
+}
+
+// The review of the game: a score beside every move, the final one the result when the game
+// ended on the board, and the test's random mover caught in a mistake or a blunder at least.
+async function checkReview(page, chess) {
+  const started = Date.now();
+  await page.click('#review');
+  await page.waitForFunction(() => /^Reviewed/.test(document.getElementById('review-summary').textContent), { timeout: 90000, polling: 100 });
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  await screenshot(page, 'review.png');
+  const reviewed = await page.$$eval('#moves .move', (spans) => spans.map((s) => [s.textContent, s.dataset.review || '', s.dataset.mark || '']));
+  const summary = await page.$eval('#review-summary', (p) => p.textContent);
+  const score = /(^|\s)([+-]\d+\.\d\d|#-?\d+|1-0|0-1|½-½)$/;
+  const unscored = reviewed.filter(([, text]) => !score.test(text));
+  const want = expectedResult(chess)?.replace('1/2-1/2', '½-½');
+  const last = reviewed[reviewed.length - 1][1].split(' ').pop();
+  const testSide = options.colour === 'w' ? 0 : 1;
+  const caught = reviewed.filter(([, , mark], i) => i % 2 === testSide && (mark === 'blunder' || mark === 'mistake'));
+  if (reviewed.length !== chess.history().length || unscored.length || (chess.isGameOver() && last !== want) || caught.length === 0) {
+    fail(`review: ${reviewed.length} moves, unscored ${JSON.stringify(unscored)}, last "${last}", mistakes and blunders of the test ${caught.length}; ${summary}`);
+  }
+  console.log(`review of the ${reviewed.length} plies in ${seconds} s: "${summary}"; the last move ${reviewed[reviewed.length - 1].slice(0, 2).join(' ')}; the test's mistakes and blunders: ${caught.map(([san, text]) => `${san} ${text}`).join(', ')}`);
 }
 
 const clockText = (page) => page.evaluate(() => [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.time').textContent}`).sort());
@@ -672,6 +760,32 @@ async function checkPhone(browser, url) {
   await page.close();
 }
 
+// Once loaded, the page works offline: its service worker keeps every file of the page, and
+// with its server stopped the page loads again and its engine starts. The manifest names it.
+async function checkOffline(browser) {
+  const { server, url } = await startServer(dist);
+  const page = await newPage(browser);
+  await page.goto(url, { waitUntil: 'load' });
+  await waitState(page, ['player', 'engine', 'over']);
+  const kept = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const name = (await caches.keys()).find((key) => key.startsWith('mavo-'));
+    const files = name ? (await (await caches.open(name)).keys()).length : 0;
+    const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    return { name, files, manifest: manifest.name, display: manifest.display };
+  });
+  const files = readdirSync(dist, { recursive: true, withFileTypes: true }).filter((entry) => entry.isFile() && entry.name !== 'sw.js').length;
+  stopServer(server);
+  const start = Date.now();
+  await page.reload({ waitUntil: 'load' });
+  await waitState(page, ['player', 'engine', 'over']);
+  const ready = Date.now() - start;
+  // Every file of the page and its address, "./".
+  if (kept.files !== files + 1 || kept.manifest !== 'Mavo') fail(`offline: the cache ${kept.name} keeps ${kept.files} files of ${files + 1}; manifest ${JSON.stringify(kept)}`);
+  console.log(`offline: the service worker's cache ${kept.name} keeps the ${kept.files} files; with its server stopped the page reloads, engine ready in ${ready} ms; manifest "${kept.manifest}", display ${kept.display}`);
+  await page.close();
+}
+
 const resultShown = (page) => page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
 
 // Hint, draw offers, resignation, and the question before a game in progress goes.
@@ -812,10 +926,11 @@ async function main() {
     while (chess.history().length < MAX_PLIES) {
       await waitState(page, ['player', 'over']);
       if (!(await takeEngineMoves(page, chess))) break;
-      // The line shown after the engine's move goes on from it: it never starts with it.
+      // The line shown after the engine's move goes on from it: it never starts with it, but
+      // is legal from the position after it.
       const last = chess.history().slice(-1)[0];
       const pv = await page.$eval('#pv', (td) => td.textContent);
-      if (chess.turn() === options.colour && last && !last.startsWith('O-O') && pv.split(' ')[0] === last) fail(`the line after the engine's ${last} starts with it: ${pv}`);
+      if (chess.turn() === options.colour && last && pv !== '–' && !legalLine(chess, pv.split(' '))) fail(`the line after the engine's ${last} does not go on from it: ${pv}`);
       if (pv !== '–') linesChecked++;
       if ((await state(page)) === 'over' || chess.isGameOver()) break;
       const plies = chess.history().length;
@@ -839,7 +954,7 @@ async function main() {
     const want = expectedResult(chess);
     const pgn = chess.history().reduce((text, san, i) => text + (i % 2 === 0 ? `${i / 2 + 1}. ` : '') + san + ' ', '');
     console.log(`game (test plays ${options.colour === 'w' ? 'White' : 'Black'}, seed ${options.seed}, level ${level}): ${pgn}`);
-    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}; ${linesChecked} engine moves with a line after them, none starting with the move played`);
+    console.log(`result shown: ${shown.hidden ? '(none)' : shown.text}; ${linesChecked} engine moves with a line after them, each legal from the position after the move`);
     if (!want) fail(`the game did not end within ${MAX_PLIES} plies`);
     else if (shown.hidden || shown.result !== want) fail(`the page shows result "${shown.result}", the game's is ${want}`);
     if (!stopChecked || !takeBackChecked) fail('the game ended before the stop and take back checks');
@@ -853,9 +968,11 @@ async function main() {
     await checkFlag(page);
     await checkReload(page);
     await checkPromotion(page);
+    await checkEditor(page);
     await checkChess960(page);
     await checkPhone(browser, url);
-    console.log(`screenshots in ${options.out}: mid-game.png game-end.png analysis.png clock.png chess960.png phone.png`);
+    await checkOffline(browser);
+    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png editor.png chess960.png phone.png`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {

@@ -65,7 +65,31 @@ test('castling as the engine and the board take it', () => {
   assert.equal(rules.engineUci(chess960, rules.legalMove(chess960, 'f1b1'), true), 'f1b1');
 });
 
-test('PGN out and back in', () => {
+test('a position set up on the board', () => {
+  const start = rules.positionFromFen(rules.INITIAL_FEN);
+  assert.equal(rules.fenOfPieces(rules.piecesOf(start), 'w'), rules.INITIAL_FEN);
+  const pieces = Array(64).fill(null);
+  const put = (square, piece) => (pieces[rules.parseSquare(square)] = piece);
+  put('e1', 'wk');
+  put('a1', 'wr');
+  put('h1', 'wn');  // no rook on h1: no short castling
+  put('d8', 'bk');  // king off e8: no castling for Black
+  put('h8', 'br');
+  assert.equal(rules.fenOfPieces(pieces, 'b'), '3k3r/8/8/8/8/8/8/R3K2N b Q - 0 1');
+  for (const [fen, problem] of [
+    ['3k3r/8/8/8/8/8/8/R3K2N b Q - 0 1', null],
+    ['8/8/8/8/8/8/8/8 w - - 0 1', /empty/],
+    ['8/8/8/8/8/8/8/R3K3 w - - 0 1', /one king/],
+    ['3k4/8/8/8/8/8/8/R2RK3 w - - 0 1', /not to move is in check/],
+    ['3k4/8/8/8/8/8/8/P3K3 w - - 0 1', /first or last rank/],
+  ]) {
+    const found = rules.setupProblem(fen);
+    if (problem) assert.match(found, problem, fen);
+    else assert.equal(found, null, fen);
+  }
+});
+
+test('PGN out and back in', async () => {
   const start = rules.chess960Fen(3);
   const moves = ['c1b3', 'c8b6', 'd1c3', 'd8c6', 'f1g1', 'f8e8'];
   const { sans } = rules.replay(start, moves);
@@ -74,7 +98,7 @@ test('PGN out and back in', () => {
   assert.match(pgn, /^\[Event "e"\]\n\[Site "s"\]\n\[Date "2026.01.02"\]\n\[Round "-"\]\n\[White "W \\"x\\""\]\n\[Black "B"\]\n\[Result "\*"\]\n/);
   assert.ok(pgn.includes(`[SetUp "1"]\n[FEN "${start}"]`));
   assert.ok(pgn.endsWith('1. Nb3 Nb6 2. Nc3 Nc6 3. O-O O-O-O *\n'));
-  const read = rules.readPgn(pgn);
+  const read = await rules.readPgn(pgn);
   assert.deepEqual([read.moves, read.chess960, read.tags.White], [moves, true, 'W "x"']);
 
   // A game from a position with Black to move numbers from there; long movetext wraps.
@@ -87,5 +111,5 @@ test('PGN out and back in', () => {
     ['', /no game/],
     ['[Variant "Atomic"]\n\n1. e4 *', /not played here/],
     ['1. e4 e5 2. Ke3 *', /illegal move Ke3 after 2 plies/],
-  ]) assert.match(rules.readPgn(text).error, error);
+  ]) assert.match((await rules.readPgn(text)).error, error);
 });
