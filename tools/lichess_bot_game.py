@@ -60,8 +60,11 @@ def simulator(sf, move_queue, board_queue, clock_queue, results):
                 btime -= timer.time_since_reset()
                 flagged = flagged or btime <= datetime.timedelta(0)
                 btime += INCREMENT
-    board_queue.put(board)
-    clock_queue.put((wtime, btime, INCREMENT))
+    # Stockfish's last move was sent already. The stream stops at the first finished board, and
+    # run_bot waits for every board sent to be read: a second copy would keep it waiting.
+    if board.turn == chess.WHITE:
+        board_queue.put(board)
+        clock_queue.put((wtime, btime, INCREMENT))
     outcome = board.outcome()
     print(f"game: {outcome.result() if outcome else '*'} in {len(board.move_stack)} plies, "
           f"Mavo's clock at the end {btime.total_seconds():.2f} s{', flagged' if flagged else ''}")
