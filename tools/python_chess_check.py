@@ -278,6 +278,9 @@ def check_limits(engine, protocol):
         if label == "nodes 1":
             # One node asked for: the first iteration, no deeper.
             expect(r.info.get("depth") in (None, 1), f"{label}: searched to depth {r.info.get('depth')}")
+        if label == "nodes 20000":
+            # Past the first iteration, also after another node-limited search of this engine.
+            expect((r.info.get("depth") or 0) > 1, f"{label}: searched to depth {r.info.get('depth')}")
         if board is mate_board:
             expect(r.move == chess.Move.from_uci("h5f7"), f"{label}: {r.move} instead of the mate Qxf7")
         depth = r.info.get("depth")
