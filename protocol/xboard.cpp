@@ -260,6 +260,10 @@ void copy_clocks(Engine* engine) {
   if (game->nps > 0 && game->has_move_time) {
     l->nodes = int32_t(std::clamp(int64_t(game->nps) * game->move_time / 1000, int64_t(1), int64_t(INT32_MAX)));
     l->movetime = l->movetime_given = 0;
+    // The nodes are the whole limit. The clock that "st" leaves running down below zero
+    // would otherwise cut every move after the first to the first iteration.
+    l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+    l->clocks_given = 0;
   }
 }
 

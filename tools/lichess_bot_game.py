@@ -36,37 +36,35 @@ def readme_engine_block():
     return yaml.safe_load(textwrap.dedent(m[1]))["engine"]
 
 
-def simulator(move_queue, board_queue, clock_queue, results):
-    """The mocked lichess.org: Stockfish plays White; Mavo's time is charged to its clock."""
-    sf = chess.engine.SimpleEngine.popen_uci([os.environ.get("MAVO_STOCKFISH", "/usr/games/stockfish")])
-    sf.configure({"Skill Level": 0})
+def simulator(sf, move_queue, board_queue, clock_queue, results):
+    """The mocked lichess.org: Stockfish (sf) plays White; Mavo's time is charged to its clock."""
     board = chess.Board()
     wtime, btime = START, START
     flagged = False
-    try:
-        # The mocked game stream ends on is_game_over(): no draw claims, no move cap.
-        while not board.is_game_over():
-            if board.turn == chess.WHITE:
-                move = sf.play(board, chess.engine.Limit(time=0.05)).move
-                board.push(move)
+    # The mocked game stream ends on is_game_over(): no draw claims, no move cap.
+    while not board.is_game_over():
+        if board.turn == chess.WHITE:
+            move = sf.play(board, chess.engine.Limit(time=0.05)).move
+            board.push(move)
+            board_queue.put(board)
+            clock_queue.put((wtime, btime, INCREMENT))
+        else:
+            timer = Timer()
+            while (move := move_queue.get()) is None:  # the bot asks for the game state
                 board_queue.put(board)
                 clock_queue.put((wtime, btime, INCREMENT))
-            else:
-                timer = Timer()
-                while (move := move_queue.get()) is None:  # the bot asks for the game state
-                    board_queue.put(board)
-                    clock_queue.put((wtime, btime, INCREMENT))
-                    move_queue.task_done()
-                board.push(move)
                 move_queue.task_done()
-                if len(board.move_stack) > 2:  # lichess starts the clocks after each side's first move
-                    btime -= timer.time_since_reset()
-                    flagged = flagged or btime <= datetime.timedelta(0)
-                    btime += INCREMENT
-    finally:
-        sf.quit()
-    board_queue.put(board)
-    clock_queue.put((wtime, btime, INCREMENT))
+            board.push(move)
+            move_queue.task_done()
+            if len(board.move_stack) > 2:  # lichess starts the clocks after each side's first move
+                btime -= timer.time_since_reset()
+                flagged = flagged or btime <= datetime.timedelta(0)
+                btime += INCREMENT
+    # Stockfish's last move was sent already. The stream stops at the first finished board, and
+    # run_bot waits for every board sent to be read: a second copy would keep it waiting.
+    if board.turn == chess.WHITE:
+        board_queue.put(board)
+        clock_queue.put((wtime, btime, INCREMENT))
     outcome = board.outcome()
     print(f"game: {outcome.result() if outcome else '*'} in {len(board.move_stack)} plies, "
           f"Mavo's clock at the end {btime.total_seconds():.2f} s{', flagged' if flagged else ''}")
@@ -82,8 +80,16 @@ def test_mavo_game(protocol, monkeypatch):
     engine["dir"], engine["name"] = os.path.split(os.path.abspath(os.environ["MAVO_ENGINE"]))
     config["engine"].update(engine)
     config["token"] = ""
-    monkeypatch.setattr(lichess_test, "lichess_org_simulator", simulator)
-    with tempfile.TemporaryDirectory() as temp:
-        config["pgn_directory"] = os.path.join(temp, "games")
-        # INFO: at DEBUG the log of every engine line takes longer than the game's clocks.
-        assert lichess_test.run_bot(config, logging.INFO)
+    # Stockfish starts here, before lichess-bot forks its processes: started by the simulator's
+    # thread, a fork at the same moment could keep a copy of its output pipe open, and its
+    # quit() then waits for an end of file that never comes.
+    sf = chess.engine.SimpleEngine.popen_uci([os.environ.get("MAVO_STOCKFISH", "/usr/games/stockfish")])
+    try:
+        sf.configure({"Skill Level": 0})
+        monkeypatch.setattr(lichess_test, "lichess_org_simulator", lambda *queues: simulator(sf, *queues))
+        with tempfile.TemporaryDirectory() as temp:
+            config["pgn_directory"] = os.path.join(temp, "games")
+            # INFO: at DEBUG the log of every engine line takes longer than the game's clocks.
+            assert lichess_test.run_bot(config, logging.INFO)
+    finally:
+        sf.quit()

@@ -257,10 +257,12 @@ def check_limits(engine, protocol):
     out = []
     start_board = chess.Board()
     mate_board = chess.Board("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4")
-    cases = [("depth 1", chess.engine.Limit(depth=1)), ("depth 8", chess.engine.Limit(depth=8)),
-             ("nodes 1", chess.engine.Limit(nodes=1)), ("nodes 20000", chess.engine.Limit(nodes=20000)),
+    # Depth limits last: under xboard Mavo keeps "sd" through "new" (python-chess expects it
+    # cleared), so an earlier one would end the node and time searches below it.
+    cases = [("nodes 1", chess.engine.Limit(nodes=1)), ("nodes 20000", chess.engine.Limit(nodes=20000)),
              ("time 0.1", chess.engine.Limit(time=0.1)), ("time 0.5", chess.engine.Limit(time=0.5)),
-             ("time 1.5", chess.engine.Limit(time=1.5)), ("mate-in-1 depth 8", chess.engine.Limit(depth=8))]
+             ("time 1.5", chess.engine.Limit(time=1.5)), ("depth 1", chess.engine.Limit(depth=1)),
+             ("depth 8", chess.engine.Limit(depth=8)), ("mate-in-1 depth 8", chess.engine.Limit(depth=8))]
     if protocol == "uci":  # xboard has no mate limit
         cases.append(("mate 1", chess.engine.Limit(mate=1)))
     for label, limit in cases:
@@ -271,11 +273,14 @@ def check_limits(engine, protocol):
         spent = time.monotonic() - start
         expect(r.move in board.legal_moves, f"{label}: illegal move {r.move}")
         if limit.time:
-            # A time per move is a time per move: well under a second beyond it.
-            expect(spent < limit.time + 1.0, f"{label}: took {spent:.2f} s")
+            # A time per move is a time per move: spent, and well under a second beyond it.
+            expect(limit.time / 2 < spent < limit.time + 1.0, f"{label}: took {spent:.2f} s")
         if label == "nodes 1":
             # One node asked for: the first iteration, no deeper.
             expect(r.info.get("depth") in (None, 1), f"{label}: searched to depth {r.info.get('depth')}")
+        if label == "nodes 20000":
+            # Past the first iteration, also after another node-limited search of this engine.
+            expect((r.info.get("depth") or 0) > 1, f"{label}: searched to depth {r.info.get('depth')}")
         if board is mate_board:
             expect(r.move == chess.Move.from_uci("h5f7"), f"{label}: {r.move} instead of the mate Qxf7")
         depth = r.info.get("depth")

@@ -472,6 +472,25 @@ TEST(XboardSearch, ZeroLimitsPlayTheFirstIterationsMove) {
   }
 }
 
+// "nps 1" and "st 20000" are 20000 nodes for every move: the engine's second move of a game
+// (its clock charged by the first) and the first after "new" search as deep as the first.
+TEST(XboardSearch, NpsNodeLimitHoldsForEveryMove) {
+  XboardSession s;
+  s.send("new");
+  s.send("nps 1");
+  s.send("st 20000");
+  const char* const next[] = {"go", "usermove a7a6", "new\nnps 1\nst 20000\ngo"};
+  for (const char* commands : next) {
+    SCOPED_TRACE(commands);
+    s.send(commands);
+    const std::vector<std::string> lines = s.wait_for("move .*");
+    ASSERT_GE(lines.size(), 2u) << join_lines(lines);
+    const std::string& last = lines[lines.size() - 2];
+    ASSERT_TRUE(is_thinking(last)) << last;
+    EXPECT_GE(thinking_depth(last), 5) << last;
+  }
+}
+
 // Each side's clock is charged by its moves: after a move each, both are below the start and
 // White has one move less to go.
 TEST(XboardSearch, ClocksAreChargedByBothSidesMoves) {
