@@ -3,8 +3,9 @@ settings of the README's section "Under lichess-bot and python-chess". Copied in
 lichess-bot's test_bot/ by tools/lichess_bot_check.sh and run there by pytest.
 
 The mocked server gives both sides 10 s + 0.1 s and charges each the time it takes. White is
-Debian's Stockfish at its lowest skill; Mavo is Black and must win, without flagging, under
-UCI and under xboard. Environment: MAVO_ENGINE (the engine program), MAVO_README (the README
+Debian's Stockfish at its lowest skill; Mavo is Black and must play the game to its end
+without flagging, under UCI and under xboard. It nearly always wins, but a lost game is a
+matter of strength, not of the client, and does not fail the check. Environment: MAVO_ENGINE (the engine program), MAVO_README (the README
 whose engine: block is used), MAVO_STOCKFISH (default /usr/games/stockfish).
 """
 import datetime
@@ -68,7 +69,7 @@ def simulator(sf, move_queue, board_queue, clock_queue, results):
     outcome = board.outcome()
     print(f"game: {outcome.result() if outcome else '*'} in {len(board.move_stack)} plies, "
           f"Mavo's clock at the end {btime.total_seconds():.2f} s{', flagged' if flagged else ''}")
-    results.put(not flagged and outcome is not None and outcome.winner == chess.BLACK)
+    results.put(not flagged and outcome is not None)
 
 
 @pytest.mark.parametrize("protocol", ["uci", "xboard"])
