@@ -106,22 +106,32 @@ void apply_pending_tables(Engine* engine) {
   }
 }
 
-// "option NAME=VALUE".
-void set_option(Engine* engine, const char* text) {
+// "option NAME=VALUE", the rest of the line: a name may have blanks.
+int option(Engine* engine, const char*, WordReader* words) {
+  const char* text = words->next;
   while (*text == ' ') ++text;
   const char* equals = std::strchr(text, '=');
-  if (!equals) return;
+  if (!equals) return 1;
   const int value = parse_int(equals + 1);
-  const EngineOption* option = find_option(text, PROTOCOL_XBOARD);
-  if (!option || !option->field || (option->zero_refused && value == 0)) return;
+  const EngineOption* entry = find_option(text, PROTOCOL_XBOARD);
+  if (!entry || !entry->field || (entry->zero_refused && value == 0)) return 1;
   // A size the table cannot take is brought into range as the table is resized.
-  if (option->effect == EFFECT_TABLE_SIZE) {
-    set_table(engine, option_table(engine, option), value);
-    return;
+  if (entry->effect == EFFECT_TABLE_SIZE) {
+    set_table(engine, option_table(engine, entry), value);
+    return 1;
   }
-  int32_t* field = option->field(engine);
-  *field = option->type == OPTION_CHECK ? value != 0 : std::clamp(value, option->min, option->max);
+  int32_t* field = entry->field(engine);
+  *field = entry->type == OPTION_CHECK ? value != 0 : std::clamp(value, entry->min, entry->max);
   if (field == &engine->debug_output && value) std::printf("# Debug output enabled\n");
+  return 1;
+}
+
+// Both clocks at the start of their time control.
+void restart_clocks(GameRecord* game) {
+  for (int c = WHITE; c <= BLACK; ++c) {
+    game->clock[c].time_left = game->control[c].base_time;
+    game->clock[c].moves_to_go = game->control[c].moves_per_control;
+  }
 }
 
 // A whole number text, such as strtod reads to its end.
@@ -142,7 +152,7 @@ bool is_minutes(const char* text) {
 
 // "level MPS BASE INC". A malformed one is refused and the one before kept. A clock of 0 is
 // a clock: python-chess sends "level 0 0:00 0" below a second and "time" right after.
-int set_level(Engine* engine, WordReader* words) {
+int level(Engine* engine, const char*, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
   const char* increment = base ? next_word(words) : nullptr;
@@ -154,11 +164,8 @@ int set_level(Engine* engine, WordReader* words) {
     return 0;
   }
   GameRecord* game = game_of(engine);
-  for (int c = WHITE; c <= BLACK; ++c) {
-    game->control[c] = control;
-    game->clock[c].time_left = game->control[c].base_time;
-    game->clock[c].moves_to_go = game->control[c].moves_per_control;
-  }
+  game->control[WHITE] = game->control[BLACK] = control;
+  restart_clocks(game);
   game->has_clock = 1;
   game->move_time = game->has_move_time = 0;
   engine->limits.movetime = 0;
@@ -180,19 +187,20 @@ int tell_time(GameRecord* game, int which, const char* word, const char* argumen
 
 // "setboard": four to six words joined, each followed by one blank. A refused text leaves
 // the game as it was, and the interface is told so.
-void set_board(Engine* engine, WordReader* words) {
+int setboard(Engine* engine, const char*, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
   GameRecord* game = game_of(engine);
   // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
   int32_t dialect = engine->fen_version;
   if (!join_fen_words(words, text) || !read_fen(&game->position, text, &dialect)) {
     std::printf("tellusererror Illegal position\n");
-    return;
+    return 1;
   }
   if (!game->chess960) engine->fen_version = dialect;
   game->ponder_move = 0;
   game->game_changed = 1;
   game->search_finished = 0;
+  return 1;
 }
 
 void take_back(Engine* engine) {
@@ -204,7 +212,7 @@ void take_back(Engine* engine) {
   game->search_finished = 0;
 }
 
-void new_game(Engine* engine) {
+int new_game(Engine* engine, const char*, WordReader*) {
   GameRecord* game = game_of(engine);
   set_start_position(&game->position);
   seed_strength(engine);
@@ -218,28 +226,27 @@ void new_game(Engine* engine) {
   game->nps = 0;
   // "st" may come before or after "new"; either way it holds for the game.
   engine->limits.movetime = game->move_time;
-  if (!game->has_move_time) {
-    for (int c = WHITE; c <= BLACK; ++c) {
-      game->clock[c].time_left = game->control[c].base_time;
-      game->clock[c].moves_to_go = game->control[c].moves_per_control;
-    }
-  }
+  if (!game->has_move_time) restart_clocks(game);
   // A normal game after a Chess960 one writes castling as the king's two-square step again.
   if (game->chess960) {
     game->chess960 = 0;
     engine->fen_version = FEN_STANDARD;
   }
+  return 1;
 }
 
-void rejected(const char* feature) {
+int rejected(Engine*, const char*, WordReader* words) {
+  const char* feature = next_word(words);
+  if (!feature) return 1;
   for (const Feature& f : FEATURES) {
     if (!begins_with(feature, f.name)) continue;
     if (f.essential) {
       std::printf("# Feature \"%s\" is essential for ", feature);
       std::printf("%s to work correctly.\n", ENGINE_NAME);
     }
-    return;
+    return 1;
   }
+  return 1;
 }
 
 // The game's clocks as the search's limits; movestogo is the side to move's.
@@ -355,16 +362,6 @@ int end_game(Engine* engine, const char*, WordReader*) {
   return 1;
 }
 
-int option(Engine* engine, const char*, WordReader* words) {
-  set_option(engine, words->next);  // the rest of the line: a name may have blanks
-  return 1;
-}
-
-int new_command(Engine* engine, const char*, WordReader*) {
-  new_game(engine);
-  return 1;
-}
-
 int variant(Engine* engine, const char*, WordReader* words) {
   // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
   const char* name = next_word(words);
@@ -397,8 +394,6 @@ int playother(Engine* engine, const char* word, WordReader*) {
 // "white" and "black" belong to protocol version 1.
 int unknown(Engine*, const char* word, WordReader*) { return unknown_command(word); }
 
-int level(Engine* engine, const char*, WordReader* words) { return set_level(engine, words); }
-
 int st(Engine* engine, const char*, WordReader* words) {
   // "st 0" is a time per move too: the first iteration's move at once.
   if (const char* seconds = next_word(words)) {
@@ -427,11 +422,6 @@ int time_command(Engine* engine, const char* word, WordReader* words) {
 
 int otim(Engine* engine, const char* word, WordReader* words) {
   return tell_time(game_of(engine), 1, word, next_word(words));
-}
-
-int setboard(Engine* engine, const char*, WordReader* words) {
-  set_board(engine, words);
-  return 1;
 }
 
 int hint(Engine* engine, const char*, WordReader*) {
@@ -491,11 +481,6 @@ int memory(Engine* engine, const char*, WordReader* words) {
   return 1;
 }
 
-int rejected_command(Engine*, const char*, WordReader* words) {
-  if (const char* feature = next_word(words)) rejected(feature);
-  return 1;
-}
-
 struct XboardCommand {
   const char* word;
   bool stops_search;  // engine->idle is set before the handler runs
@@ -514,7 +499,7 @@ constexpr XboardCommand COMMANDS[] = {
     {"draw",      false, nothing_to_do},
     {"result",    true,  end_game},
     {"option",    false, option},
-    {"new",       true,  new_command},
+    {"new",       true,  new_game},
     {"variant",   false, variant},
     {"random",    false, nothing_to_do},
     {"force",     true,  force},
@@ -542,7 +527,7 @@ constexpr XboardCommand COMMANDS[] = {
     {"memory",    false, memory},
     {"exit",      true,  end_game},
     {"accepted",  false, nothing_to_do},
-    {"rejected",  false, rejected_command},
+    {"rejected",  false, rejected},
     {".",         false, nothing_to_do},
     {"remove",    true,  remove_command},
 };
