@@ -44,46 +44,6 @@ int ignored_while_searching(const char* command) {
   return 0;
 }
 
-// "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
-int read_fen_words(Engine* engine, WordReader* words) {
-  char text[MAX_FEN_TEXT + 1];
-  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return 1;
-  const size_t n = std::strlen(text);
-  if (n > 0) text[n - 1] = '\0';  // the blank after the last word
-  refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
-  return 0;
-}
-
-// "moves": each word is made at once; the first word that is not a legal move ends the list.
-void make_move_words(Engine* engine, WordReader* words) {
-  while (const char* word = next_word(words)) {
-    history_make_room(&engine->pos);
-    const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
-    if (m == NO_MOVE) {
-      refused("Illegal move, it and the moves after it were not made", word);
-      return;
-    }
-    make_move(&engine->pos, m);
-  }
-}
-
-// "searchmoves": the named legal moves, in the order given, are the only ones the root
-// searches.
-void set_search_moves(Engine* engine, WordReader* words) {
-  SearchLimits* l = &engine->limits;
-  ScoredMove legal_buffer[MAX_MOVES];
-  l->search_move_count = 0;
-  const char* word;
-  while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
-    const Move m = legal_move_from_text(engine, word, legal_buffer);
-    bool repeated = false;
-    for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
-    if (m == NO_MOVE || repeated) continue;
-    l->search_moves[l->search_move_count++] = m;
-  }
-  l->search_moves_given = 1;
-}
-
 // Resizes a table; with debug output on, says so when less memory than asked was had.
 int set_table_size(Engine* engine, int table, int megabytes) {
   static constexpr const char* NAMES[3] = {"Transposition table", "Evaluation cache", "Pawn cache"};
@@ -274,10 +234,27 @@ Step startpos(Engine* engine, WordReader*, bool) {
   return STEP_NEXT;
 }
 
-Step fen(Engine* engine, WordReader* words, bool) { return read_fen_words(engine, words) ? STEP_NEXT : STEP_FAILED; }
+// "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
+Step fen(Engine* engine, WordReader* words, bool) {
+  char text[MAX_FEN_TEXT + 1];
+  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return STEP_NEXT;
+  const size_t n = std::strlen(text);
+  if (n > 0) text[n - 1] = '\0';  // the blank after the last word
+  refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
+  return STEP_FAILED;
+}
 
+// "moves": each word is made at once; the first word that is not a legal move ends the list.
 Step moves(Engine* engine, WordReader* words, bool) {
-  make_move_words(engine, words);
+  while (const char* word = next_word(words)) {
+    history_make_room(&engine->pos);
+    const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
+    if (m == NO_MOVE) {
+      refused("Illegal move, it and the moves after it were not made", word);
+      return STEP_ENDS_LINE;
+    }
+    make_move(&engine->pos, m);
+  }
   return STEP_ENDS_LINE;
 }
 
@@ -305,8 +282,21 @@ Step infinite(Engine* engine, WordReader*, bool) {
   return STEP_NEXT;
 }
 
+// "searchmoves": the named legal moves, in the order given, are the only ones the root
+// searches.
 Step searchmoves(Engine* engine, WordReader* words, bool) {
-  set_search_moves(engine, words);
+  SearchLimits* l = &engine->limits;
+  ScoredMove legal_buffer[MAX_MOVES];
+  l->search_move_count = 0;
+  const char* word;
+  while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
+    const Move m = legal_move_from_text(engine, word, legal_buffer);
+    bool repeated = false;
+    for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
+    if (m == NO_MOVE || repeated) continue;
+    l->search_moves[l->search_move_count++] = m;
+  }
+  l->search_moves_given = 1;
   return STEP_ENDS_LINE;
 }
 
