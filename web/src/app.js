@@ -550,7 +550,7 @@ function drawAnalysis() {
     if (!info) continue;
     const item = document.createElement('li');
     const score = Object.assign(document.createElement('span'), { className: 'line-score', textContent: scoreText(info.score, turn) });
-    const moves = Object.assign(document.createElement('span'), { className: 'line-moves', textContent: sanWithNumbers(search.pos, rules.sanLine(search.pos, info.pv)) });
+    const moves = Object.assign(document.createElement('span'), { className: 'line-moves', textContent: rules.numberedMoves(search.pos, rules.sanLine(search.pos, info.pv), '…').join(' ') });
     item.append(score, ' ', moves);
     list.append(item);
   }
@@ -591,20 +591,6 @@ function drawBar(score, turn, result = null) {
   $('evalbar-text').textContent = text;
   $('evalbar').dataset.score = text;
   $('evalbar').dataset.side = white >= 50 ? 'w' : 'b';
-}
-
-function sanWithNumbers(pos, sans) {
-  let number = pos.fullmoves;
-  let white = pos.turn === 'white';
-  const words = [];
-  sans.forEach((san, i) => {
-    if (white) words.push(`${number}.`);
-    else if (i === 0) words.push(`${number}…`);
-    words.push(san);
-    if (!white) number++;
-    white = !white;
-  });
-  return words.join(' ');
 }
 
 function moveInput(event) {

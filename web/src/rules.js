@@ -212,19 +212,25 @@ export function engineFen(pos, chess960) {
   return fields.join(' ');
 }
 
-// Movetext for moves from start, numbered from the start's move number, wrapped at 80.
-function movetext(start, sans, result) {
-  const pos = positionFromFen(start);
+// The words of moves played from pos, each White move after its number and a first Black
+// move after its number and the ellipsis given.
+export function numberedMoves(pos, sans, ellipsis) {
   let number = pos.fullmoves;
   let white = pos.turn === 'white';
   const words = [];
   sans.forEach((san, i) => {
     if (white) words.push(`${number}.`);
-    else if (i === 0) words.push(`${number}...`);
+    else if (i === 0) words.push(`${number}${ellipsis}`);
     words.push(san);
     if (!white) number++;
     white = !white;
   });
+  return words;
+}
+
+// Movetext for moves from start, numbered from the start's move number, wrapped at 80.
+function movetext(start, sans, result) {
+  const words = numberedMoves(positionFromFen(start), sans, '...');
   words.push(result);
   const lines = [''];
   for (const word of words) {
