@@ -15,14 +15,19 @@ from engine_process import EngineError, EngineProcess
 TIMEOUT = 600  # seconds: a Debug or sanitizer build is many times slower
 
 
+def bench_line(command):
+    """The engine's bench line ("# bench: ..."); EngineError when it gives none."""
+    with EngineProcess(command, command[-1], stderr=None) as engine:
+        engine.send("uci\nbench")
+        _, line = engine.read_until(lambda l: l.startswith("# bench:"), TIMEOUT, what="bench line")
+        return line.strip()
+
+
 def main():
     command = sys.argv[1:] or ["build/mavo"]
     try:
-        with EngineProcess(command, command[-1], stderr=None) as engine:
-            engine.send("uci\nbench")
-            _, line = engine.read_until(lambda l: l.startswith("# bench:"), TIMEOUT, what="bench line")
-            print(line.strip())
-            return 0
+        print(bench_line(command))
+        return 0
     except EngineError as e:
         print(f"no bench line: {e}", file=sys.stderr)
         return 1

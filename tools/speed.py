@@ -24,6 +24,7 @@ import sys
 import tempfile
 import threading
 
+from bench import bench_line
 from engine_process import EngineError, EngineProcess
 
 # Default options; a middlegame to depth 10 and Kiwipete to depth 9, with a new game between.
@@ -37,7 +38,6 @@ SESSION = [
     ("go depth 9", "bestmove"),
 ]
 SEARCH_TIMEOUT = 1800  # seconds: callgrind runs the engine some fifty times slower
-BENCH_TIMEOUT = 600
 BENCH_LINE = re.compile(r"# bench: (\d+) nodes \d+ ms (\d+) nps")
 
 
@@ -78,9 +78,7 @@ def run_session(engine, out_file, results, key):
 
 def bench(engine):
     """(nodes, nps) of one bench run through the protocol's command."""
-    with EngineProcess([engine], engine) as e:
-        e.send("uci\nbench")
-        _, line = e.read_until(lambda l: l.startswith("# bench:"), BENCH_TIMEOUT, what="bench line")
+    line = bench_line([engine])
     m = BENCH_LINE.match(line)
     if not m:
         raise EngineError(f"{engine}: unreadable bench line: {line}")
