@@ -42,16 +42,24 @@ int stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
+namespace {
+
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+// What a table of that many bytes is mapped as: whole huge pages from one on.
+size_t mapped_size(size_t bytes) { return bytes < HUGE_PAGE ? bytes : (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
+
+}  // namespace
+
 // Fresh anonymous pages are zero already, so the table is not written over at allocation:
 // only the search touches it, and a clearing later touches it once.
 void* allocate_table_memory(size_t bytes) {
-  constexpr size_t HUGE_PAGE = size_t(2) << 20;
   if (bytes < HUGE_PAGE) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
   }
   // Huge pages need a 2 MB boundary: map more, then give back the ends.
-  const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  const size_t rounded = mapped_size(bytes);
   void* mapped = mmap(nullptr, rounded + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   char* start = static_cast<char*>(mapped);
@@ -66,7 +74,5 @@ void* allocate_table_memory(size_t bytes) {
 }
 
 void free_table_memory(void* memory, size_t bytes) {
-  if (!memory) return;
-  constexpr size_t HUGE_PAGE = size_t(2) << 20;
-  munmap(memory, bytes < HUGE_PAGE ? bytes : (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+  if (memory) munmap(memory, mapped_size(bytes));
 }
