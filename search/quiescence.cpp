@@ -120,6 +120,10 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     count_moves(list, start);
     quiescence_score_moves(list);
   }
+  // The children's table buckets and evaluation slots start loading now, so that the wait
+  // overlaps the picking, the exchange tests and the siblings searched first.
+  for (const ScoredMove* e = list->begin; e != list->end; ++e)
+    if (e->score != SKIP_SCORE) prefetch_child(engine, e->move);
 
   Move best = 0;
   int bound = TT_UPPER;
@@ -130,7 +134,6 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     ++stats->qnodes;
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
-    prefetch_child(engine, m);
     make_move(pos, m);
     const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
     unmake_move(pos);
