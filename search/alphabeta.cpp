@@ -37,12 +37,14 @@ constexpr int RAZOR_MARGIN = 900;     // depth 2
 constexpr int NULL_MOVE_REDUCTION = 2;
 constexpr int NULL_MOVE_MATERIAL = 900;  // each side needs more, pawns included
 
-// Every legal move, scored for the picker.
-void generate_moves(PlyState* node) {
+// Every legal move, scored for the picker. The children's table buckets and evaluation slots
+// start loading at once, so that each child's probe finds its bucket already on its way.
+void generate_moves(const Engine* engine, PlyState* node) {
   MoveList* list = &node->moves;
   assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
   gen_legal_moves(list);
   score_moves(node);
+  for (const ScoredMove* e = list->begin; e != list->end; ++e) prefetch_child(engine, e->move);
 }
 
 // Called with the move made. A checking move is never reduced, nor a capture that restores
@@ -135,7 +137,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 5. Every legal move; none is mate or stalemate.
-  generate_moves(node);
+  generate_moves(engine, node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
@@ -146,7 +148,6 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   int bound = TT_UPPER;
   do {
     ++stats->node_count;
-    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     int score;
@@ -232,13 +233,12 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 6. Every legal move; none is mate or stalemate.
-  generate_moves(node);
+  generate_moves(engine, node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
   do {
     ++stats->node_count;
-    prefetch_child(engine, m);
     make_move(pos, m);
     node->reducible = is_reducible(engine, m);
     // Step 7 (80 +- 56 Elo). Late-move reductions: a late reducible move is searched
