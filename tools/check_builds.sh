@@ -8,6 +8,7 @@
 #
 # Needs: cmake, g++-multilib, mingw-w64, wine (with wine32), googletest (the source tree in
 # /usr/src/googletest, or GTEST_SOURCE=<dir>). Exits 1 when any check fails.
+# No -e: every build goes through every check, and the failures are listed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 

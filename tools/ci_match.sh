@@ -7,7 +7,7 @@
 # the faulty games, and keeps the PGNs and the runners' output.
 # Usage: tools/ci_match.sh CUTECHESS_CLI FASTCHESS [runner_games.py options, e.g. --concurrency 3]
 # The runners come from ../shared/tools/build-match-runners.sh DIR, which prints their paths.
-set -u
+set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 2 ] || { echo "usage: tools/ci_match.sh CUTECHESS_CLI FASTCHESS [options]"; exit 2; }
 cutechess=$1 fastchess=$2

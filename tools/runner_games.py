@@ -3,12 +3,12 @@
 fastchess, and a table of Mavo's faults read from the runners' PGNs.
 
 Usage: tools/runner_games.py --plan ci|long --cutechess PATH --fastchess PATH
-           [--concurrency N] [--sample GAMES] [--seed N] [--out DIR] [ENGINE]
+           [--concurrency N] [--sample GAMES] [--seed N] [--out DIR] [--python-chess DIR] [ENGINE]
 
 ENGINE        the engine program, one word: the runners start it (default: build/mavo of
               this repository)
 
---plan ci     a few games at 2+0.05 and 40/2 (about a minute at 4 games at once)
+--plan ci     a few games at 2+0.05, 40/2 and 0.1 s a move (about a minute at 4 games at once)
 --plan long   800 games, 400 through each runner, at 10+0.1 and 40/5, 212 of them Chess960
 --plan soak   1020 games, 480 through cutechess-cli and 540 through fastchess, at 10+0.1, 3+0.03
               and 40/2, 276 of them Chess960, against eight of Debian's engines
@@ -16,6 +16,8 @@ ENGINE        the engine program, one word: the runners start it (default: build
 --concurrency games at once over all runs (default: half the cores, at most 4)
 --out DIR     keep the PGNs and the runners' output there (default: a temporary directory,
               removed at the end unless something failed)
+--python-chess DIR  python-chess's source, which reads the PGNs (default:
+              build-clients/python-chess-1.11.2; see tools/python_chess_path.py)
 
 Each run plays one cell of the plan: runner, Mavo's protocol, pondering, variant, time control
 and opponent. Opponents are Debian's engines: stockfish at UCI_Elo 1500, glaurung, toga2,
@@ -44,9 +46,13 @@ import threading
 import time
 
 from engine_process import ROOT, engine_argument, engine_command
+from python_chess_path import import_python_chess, python_chess_argument
 
 BOOKS = os.path.join(ROOT, "..", "shared", "openings")
 MAX_MOVES = 200  # full moves before a draw is adjudicated: bounds a run's time
+# A time per move ("st=0.1", go movetime under UCI, st under xboard) may run over by this many
+# milliseconds before the move loses on time.
+MOVETIME_MARGIN_MS = 150
 
 # name: protocol, command line, UCI or xboard options
 OPPONENTS = {
@@ -92,7 +98,8 @@ class Cell:
     def __init__(self, runner, proto, ponder, variant, tc, opponent, games):
         self.runner, self.proto, self.ponder, self.variant = runner, proto, ponder, variant
         self.tc, self.opponent, self.games = tc, opponent, games
-        self.label = f"{runner}-{proto}-{'ponder' if ponder else 'noponder'}-{variant}-{tc.replace('/', 'm')}-{opponent}"
+        self.label = (f"{runner}-{proto}-{'ponder' if ponder else 'noponder'}-{variant}-"
+                      f"{tc.replace('/', 'm').replace('=', '')}-{opponent}")
         self.status, self.note = None, ""
 
     def group(self):
@@ -100,8 +107,8 @@ class Cell:
 
 
 def ci_plan():
-    """Through cutechess-cli every protocol, ponder and variant combination once, through
-    fastchess both variants; two games each."""
+    """Through cutechess-cli every protocol, ponder and variant combination once and a time
+    per move under each protocol, through fastchess both variants; two games each."""
     return [Cell("cutechess", "uci", False, "standard", "2+0.05", "sf1500", 2),
             Cell("cutechess", "uci", True, "standard", "40/2", "phalanx", 2),
             Cell("cutechess", "uci", False, "chess960", "40/2", "sf1500", 2),
@@ -110,6 +117,8 @@ def ci_plan():
             Cell("cutechess", "xboard", True, "standard", "40/2", "sf1500", 2),
             Cell("cutechess", "xboard", False, "chess960", "2+0.05", "sf1500", 2),
             Cell("cutechess", "xboard", True, "chess960", "40/2", "sf1500", 2),
+            Cell("cutechess", "uci", False, "standard", "st=0.1", "sf1500", 2),
+            Cell("cutechess", "xboard", False, "standard", "st=0.1", "phalanx", 2),
             Cell("fastchess", "uci", False, "standard", "2+0.05", "sf1500", 2),
             Cell("fastchess", "uci", False, "chess960", "40/2", "sf1500", 2)]
 
@@ -179,8 +188,18 @@ def opening_file(variant, out):
     return path
 
 
+def time_control(tc):
+    """The runners' words for a cell's time: a clock ("tc=40/2") or a time per move with its
+    margin ("st=0.1 timemargin=150")."""
+    if tc.startswith("st="):
+        return [tc, f"timemargin={MOVETIME_MARGIN_MS}"]
+    return [f"tc={tc}"]
+
+
 def seconds_per_game(tc):
     """An upper bound on a game's length at MAX_MOVES moves a side, with a margin."""
+    if tc.startswith("st="):
+        return 2 * MAX_MOVES * (float(tc[3:]) + MOVETIME_MARGIN_MS / 1000) + 20
     m = re.fullmatch(r"(?:(\d+)/)?([\d.]+)(?:\+([\d.]+))?", tc)
     moves, base, inc = int(m[1] or 0), float(m[2]), float(m[3] or 0)
     periods = math.ceil(MAX_MOVES / moves) if moves else 1
@@ -196,9 +215,9 @@ def command(cell, args, pgn, book, concurrency, seed):
         opp = [f"cmd={opp_cmd[0]}", f"name={cell.opponent}", f"proto={proto}"] + [f"arg={a}" for a in opp_cmd[1:]]
         return ([args.cutechess, "-engine"] + mavo + ["-engine"] + opp
                 + [f"option.{k}={v}" for k, v in opp_options]
-                + ["-each", f"tc={cell.tc}", "-variant", variant, "-rounds", rounds, "-games", "2", "-repeat",
-                   "-concurrency", str(concurrency), "-openings", f"file={book}", "format=epd", "order=random",
-                   "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
+                + ["-each"] + time_control(cell.tc)
+                + ["-variant", variant, "-rounds", rounds, "-games", "2", "-repeat", "-concurrency", str(concurrency),
+                   "-openings", f"file={book}", "format=epd", "order=random", "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
                    "-pgnout", pgn])
     if proto != "uci" or cell.proto != "uci" or cell.ponder:
         raise ValueError(f"fastchess plays only UCI without pondering: {cell.label}")
@@ -206,9 +225,9 @@ def command(cell, args, pgn, book, concurrency, seed):
              "-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
             + ([f"args={' '.join(opp_cmd[1:])}"] if opp_cmd[1:] else [])
             + [f"option.{k}={v}" for k, v in opp_options]
-            + ["-each", f"tc={cell.tc}", "-variant", variant, "-rounds", rounds, "-games", "2",
-               "-concurrency", str(concurrency), "-openings", f"file={book}", "format=epd", "order=random",
-               "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
+            + ["-each"] + time_control(cell.tc)
+            + ["-variant", variant, "-rounds", rounds, "-games", "2", "-concurrency", str(concurrency),
+               "-openings", f"file={book}", "format=epd", "order=random", "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
                "-pgnout", f"file={pgn}", "notation=san"])
 
 
@@ -264,33 +283,22 @@ def run_all(cells, args):
 
 
 def read_games(path):
-    """(tags, movetext) of each game of a PGN file."""
+    """(tags, last comment) of each game of a PGN file. The runners write the game's end into
+    the comment of its last move ("+0.31/9 0.05s, White loses on time")."""
     games = []
     if not os.path.exists(path):
         return games
-    tags, moves = None, []
     with open(path, errors="replace") as f:
-        for line in f:
-            m = re.match(r'\[(\w+) "(.*)"\]\s*$', line)
-            if m:
-                if tags is not None and moves:
-                    games.append((tags, " ".join(moves)))
-                    tags, moves = None, []
-                tags = tags or {}
-                tags[m[1]] = m[2]
-            elif tags is not None and line.strip():
-                moves.append(line.strip())
-    if tags is not None:
-        games.append((tags, " ".join(moves)))
+        while (game := chess.pgn.read_game(f)) is not None:
+            games.append((dict(game.headers), game.end().comment, game.errors))
     return games
 
 
-def ending(tags, movetext):
-    """(fault kind or None, side at fault or None, reason text) of a game."""
-    comments = re.findall(r"\{([^}]*)\}", movetext)
-    reason = comments[-1].split(", ")[-1] if comments else ""
+def ending(comment):
+    """(fault kind or None, side at fault or None, reason text) of a game's last comment."""
+    reason = comment.split(", ")[-1]
     for pattern, kind, role in ENDINGS:
-        m = pattern.search(comments[-1] if comments else "")
+        m = pattern.search(comment)
         if m:
             if role is None:
                 return kind, None, reason
@@ -319,8 +327,11 @@ def tally(cells):
     for cell in cells:
         row = rows.setdefault(cell.group(), collections.Counter())
         games = read_games(cell.pgn)
-        for number, (tags, movetext) in enumerate(games, 1):
+        for number, (tags, comment, errors) in enumerate(games, 1):
             tags["number"] = str(number)
+            if errors:  # a game that cannot be read is not a game passed
+                row["other"] += 1
+                bad.append((cell, tags, f"unreadable PGN: {errors[0]}"))
             mavo = "White" if tags.get("White") == "mavo" else "Black"
             result = tags.get("Result", "*")
             row["games"] += 1
@@ -331,7 +342,7 @@ def tally(cells):
             else:
                 row["other"] += 1
                 bad.append((cell, tags, f"no result ({result})"))
-            kind, side, reason = ending(tags, movetext)
+            kind, side, reason = ending(comment)
             if kind and (side == mavo or (side is None and blamed_on_mavo(cell))):
                 row[kind] += 1
                 bad.append((cell, tags, reason))
@@ -369,8 +380,12 @@ def main():
     p.add_argument("--sample", type=int, help="play only about this many games of the plan")
     p.add_argument("--seed", type=int, default=random.randrange(1 << 30))
     p.add_argument("--out", help="directory for the PGNs and the runners' output")
+    python_chess_argument(p)
     engine_argument(p)
     args = p.parse_args()
+    global chess
+    chess = import_python_chess(args.python_chess)
+    import chess.pgn
     engine = engine_command(args.engine)
     if len(engine) != 1:
         p.error(f"the runners take the engine as one program, not {' '.join(engine)!r}")

@@ -7,7 +7,7 @@
 # protocol, pondering and variant (see tools/runner_games.py) and keeps the PGNs.
 # Usage: tools/runner_matches.sh [OUT_DIR [runner_games.py options, e.g. --sample 20]]
 # The runners are built into build-runners/ by ../shared/tools/build-match-runners.sh.
-set -eu
+set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-matches/$(date +%Y%m%d-%H%M%S)}
 shift || true

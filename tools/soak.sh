@@ -5,7 +5,7 @@
 # Ethereal, Phalanx, Fairy-Max, Sjeng and HoiChess. Prints the fault table per runner, protocol,
 # pondering and variant and every faulty game (see tools/runner_games.py); keeps the PGNs.
 # Usage: tools/soak.sh [OUT_DIR [runner_games.py options, e.g. --concurrency 4 or --sample 40]]
-set -eu
+set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-matches/soak-$(date +%Y%m%d-%H%M%S)}
 shift || true

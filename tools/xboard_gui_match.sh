@@ -4,11 +4,12 @@
 # claims, insufficient material, resignation, adjudication), none on time, by a crash, a false
 # claim or an illegal move. Exit status 0 when all did, 1 otherwise, 2 when it could not run.
 #
-# Needs: apt-get install -y xboard xvfb fairymax
+# Needs: apt-get install -y xboard xvfb fairymax, and python-chess to read the PGN (see
+# tools/python_chess_path.py: build-clients/python-chess-1.11.2, else one on PYTHONPATH).
 # Usage: tools/xboard_gui_match.sh [MAVO_BINARY] [GAMES] [variant]   (variant: fischerandom)
 # Environment: TC (default 0:10), INC (default 0.1), PONDER (1: xboard's -ponder), OUT (folder
 # kept for the PGN and xboard's debug log; default a temporary one, removed on success).
-set -u
+set -euo pipefail
 cd "$(dirname "$0")/.."
 MAVO=$(realpath "${1:-build/mavo}")
 GAMES=${2:-4}
@@ -36,53 +37,59 @@ minutes=${TC%%:*}
 seconds=$(( ${minutes:-0} * 60 + ${TC#*:} ))
 [[ "$TC" == *:* ]] || seconds=$(( TC * 60 ))
 limit=$(( GAMES * (4 * seconds + 60) + 60 ))
+status=0
 HOME="$OUT/home" timeout "$limit" xvfb-run -a /usr/games/xboard \
   -fcp "$MAVO" -fd "$(dirname "$MAVO")" \
   -scp /usr/games/fairymax -sd "$OUT/home" \
   -variant "$VARIANT" -mg "$GAMES" -tc "$TC" -inc "$INC" "$ponder" \
   -sgf "$PGN" -autoCallFlag true -testClaims true -checkMates true \
   -xexit -saveSettingsOnExit false -matchPause 500 \
-  -debug -nameOfDebugFile "$OUT/xboard.debug" >"$OUT/xboard.out" 2>&1
-status=$?
+  -debug -nameOfDebugFile "$OUT/xboard.debug" >"$OUT/xboard.out" 2>&1 || status=$?
 if [ $status -ne 0 ]; then
   echo "xboard exited with status $status (124: time limit of $limit s)"
 fi
 
 # One line per game: number, players, result and xboard's reason.
-python3 - "$PGN" "$GAMES" <<'EOF'
-import re, sys
+result=0
+python3 - "$PGN" "$GAMES" <<'EOF' || result=$?
+import sys
+sys.path.insert(0, "tools")
+from python_chess_path import import_python_chess
+import_python_chess()
+import chess.pgn
 path, wanted = sys.argv[1], int(sys.argv[2])
 try:
-    text = open(path, encoding="utf-8", errors="replace").read()
+    f = open(path, encoding="utf-8", errors="replace")
 except OSError:
     print(f"no PGN written at {path}")
     sys.exit(1)
-games = [g for g in re.split(r"\n(?=\[Event )", text) if g.strip()]
+games = []
+with f:
+    while (game := chess.pgn.read_game(f)) is not None:
+        games.append(game)
 normal = ("mate", "stalemate", "repetition", "50 move", "50-move", "fifty", "insufficient",
           "resign", "adjudicat", "draw agreed", "no mating material", "bare king")
 bad = ("time", "forfeit", "crash", "illegal", "false", "exited", "disconnect", "abort", "unfinished",
        "error")
 faults = 0
 for n, game in enumerate(games, 1):
-    tag = lambda name: (re.search(rf'\[{name} "([^"]*)"\]', game) or [None, "?"])[1]
+    tag = lambda name: game.headers.get(name, "?")
     result = tag("Result")
     # The reason is the comment xboard writes before the result at the end of the moves.
-    reasons = re.findall(r"\{([^}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*$", game.strip())
-    reason = reasons[-1] if reasons else "no reason given"
+    reason = game.end().comment or "no reason given"
     low = reason.lower()
-    ok = result in ("1-0", "0-1", "1/2-1/2") and any(w in low for w in normal) and not any(w in low for w in bad)
+    ok = (result in ("1-0", "0-1", "1/2-1/2") and not game.errors and any(w in low for w in normal)
+          and not any(w in low for w in bad))
     faults += not ok
-    plies = len(re.findall(r"\b\d+\.(?!\.)", re.sub(r"\{[^}]*\}|\[[^\]]*\]", "", game)))
-    print(f"game {n}: {tag('White')} - {tag('Black')} {result} ({reason}), {plies} moves"
-          + ("" if ok else "   <-- not a normal end"))
+    print(f"game {n}: {tag('White')} - {tag('Black')} {result} ({reason}), {len(list(game.mainline_moves()))} plies"
+          + ("" if ok else "   <-- not a normal end") + (f" (unreadable: {game.errors[0]})" if game.errors else ""))
 if len(games) != wanted:
     print(f"{len(games)} games saved, {wanted} wanted")
     faults += 1
 print(f"{len(games)} games, {faults} not ended normally")
 sys.exit(1 if faults else 0)
 EOF
-result=$?
-[ $status -ne 0 ] && result=1
+if [ $status -ne 0 ]; then result=1; fi
 if [ $result -ne 0 ] || [ $KEEP = 1 ]; then
   echo "PGN and xboard's debug log kept in $OUT"
 else
