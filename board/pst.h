@@ -1,6 +1,7 @@
 // Piece-square tables (one set for the whole game) and the bare-king distance tables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -70,12 +71,10 @@ constexpr SquareTable from_diagram(const Diagram& d) {
   return t;
 }
 
-constexpr int min_int(int a, int b) { return a < b ? a : b; }
-
 constexpr SquareTable build_king_centre() {
   SquareTable t{};
   for (int sq = 0; sq < 64; ++sq)
-    t[sq] = min_int(file_of(sq), 7 - file_of(sq)) + min_int(rank_of(sq), 7 - rank_of(sq));
+    t[sq] = std::min(file_of(sq), 7 - file_of(sq)) + std::min(rank_of(sq), 7 - rank_of(sq));
   return t;
 }
 

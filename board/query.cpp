@@ -13,15 +13,6 @@ Bitboard pinned_pieces(const Position* pos, int colour, int king_sq) {
   return pinned;
 }
 
-int is_pinned(const Position* pos, int colour, int sq) {
-  const int king = pos->king_square[colour];
-  const int d = line_dir[sq][king];
-  if (d == NO_LINE) return 0;
-  const Bitboard* them = pos->pieces[colour ^ 1];
-  const Bitboard sliders = them[QUEEN] | (d >= 2 ? them[BISHOP] : them[ROOK]);
-  return (line_attack(king, d, pos->occupied & ~bit(sq)) & sliders) != 0;
-}
-
 namespace {
 
 // Would the king of `colour` be attacked by a slider once the board holds `occupied`?

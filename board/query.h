@@ -33,10 +33,6 @@ inline Bitboard attackers_of(const Position* pos, int colour, int sq) {
 }
 // Pieces of `colour` pinned to its king on king_sq.
 Bitboard pinned_pieces(const Position* pos, int colour, int king_sq);
-// 1 when lifting the piece on sq would expose the king of `colour` to a slider. The tests'
-// entry for one square: the engine takes every pin at once (pinned_pieces), and its
-// en-passant tests play the capture out on the occupancy instead.
-int is_pinned(const Position* pos, int colour, int sq);
 // Opponent pawns that could legally take en passant after the side to move's pawn passes `passed`.
 int ep_capturers(const Position* pos, int passed);
 // 1 when the side to move's pawn on `from` may take en passant without exposing its own king.

@@ -137,5 +137,5 @@ BenchResult bench_command(Engine* session) {
   session->idle = 1;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
-  return BenchResult{1, stopped, nodes, nps};
+  return BenchResult{1, nodes, nps};
 }

@@ -8,7 +8,6 @@ struct Engine;
 
 struct BenchResult {
   int ran;  // 0: the tables could not be had, and nothing was searched
-  int stopped;
   uint64_t nodes, nps;
 };
 

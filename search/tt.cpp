@@ -39,12 +39,6 @@ const TTEntry* find_entry(const Engine* engine) {
 
 }  // namespace
 
-int tt_allocate(Engine* engine, int megabytes) { return table_allocate(&engine->tt, megabytes, sizeof(TTBucket)); }
-
-void tt_free(Engine* engine) { table_free(&engine->tt); }
-
-void tt_clear(Engine* engine) { table_clear(&engine->tt); }
-
 int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   MoveList* list = &engine->state.plies[ply].moves;
   list->hash_move = 0;

@@ -46,11 +46,6 @@ constexpr uint64_t tt_data(int flag, int depth, int seq, Move move, int value) {
          (uint64_t(uint32_t(value + TT_VALUE_OFFSET)) & TT_VALUE_MASK) << TT_VALUE_SHIFT;
 }
 
-// The table alone, for the tests that set up only it: the engine sizes, clears and frees it
-// with the other two (search/tables.h).
-int tt_allocate(Engine* engine, int megabytes);
-void tt_free(Engine* engine);
-void tt_clear(Engine* engine);
 // 0 none, 1 exact (score in *alpha), 2 upper cut, 4 lower cut, 8 avoid null move.
 // Sets hash_move of the ply's move list.
 int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta);

@@ -11,6 +11,17 @@ using board_test::load;
 using board_test::square;
 using board_test::squares;
 
+// 1 when lifting the piece on sq would expose the king of `colour` to a slider: the pin
+// asked square by square, along the one line from the king, against pinned_pieces' rays.
+int is_pinned(const Position* pos, int colour, int sq) {
+  const int king = pos->king_square[colour];
+  const int d = line_dir[sq][king];
+  if (d == NO_LINE) return 0;
+  const Bitboard* them = pos->pieces[colour ^ 1];
+  const Bitboard sliders = them[QUEEN] | (d >= 2 ? them[BISHOP] : them[ROOK]);
+  return (line_attack(king, d, pos->occupied & ~bit(sq)) & sliders) != 0;
+}
+
 TEST(Query, AttackersOfBothColours) {
   struct Case {
     const char* fen;

@@ -64,7 +64,7 @@ std::vector<std::string> extended(const char* first, const char* second) {
 
 TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
   engine_reset(&e);
-  ASSERT_EQ(tt_allocate(&e, 1), 1);
+  ASSERT_EQ(table_allocate(&e.tt, 1, sizeof(TTBucket)), 1);
   struct Case {
     std::vector<std::string> stored;
     const char* second;  // the searched line's second move, or null
@@ -83,11 +83,11 @@ TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
       {{"g1f3", "g8f6", "e1e2", "b8c6"}, nullptr, {"g1f3", "g8f6"}},
   };
   for (const Case& c : cases) {
-    tt_clear(&e);
+    table_clear(&e.tt);
     store_line(c.stored);
     EXPECT_EQ(extended("g1f3", c.second), c.line) << c.stored.size();
   }
-  tt_free(&e);
+  table_free(&e.tt);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ class TT : public ::testing::Test {
 
   void SetUp() override {
     engine_reset(&e);
-    ASSERT_EQ(tt_allocate(&e, 1), 1);
+    ASSERT_EQ(table_allocate(&e.tt, 1, sizeof(TTBucket)), 1);
   }
-  void TearDown() override { tt_free(&e); }
+  void TearDown() override { table_free(&e.tt); }
 
   static void store(uint64_t key, int ply, int depth, int flag, int value, Move move) {
     e.pos.hash_key = key;
@@ -58,7 +58,7 @@ TEST_F(TT, AllocateSetsHandleAndClears) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(e.tt.memory) % 64, 0u);
 
   store(12345, 1, 3, TT_EXACT, 7, 99);
-  ASSERT_EQ(tt_allocate(&e, 128), 1);
+  ASSERT_EQ(table_allocate(&e.tt, 128, sizeof(TTBucket)), 1);
   EXPECT_EQ(e.tt.count, 2097152u);
   EXPECT_EQ(e.tt.mask, 0x1fffffu);
   EXPECT_EQ(e.tt.size_mb, 128);
@@ -175,7 +175,7 @@ TEST_F(TT, ReplacementPrefersOldThenShallow) {
   };
   const uint64_t index = 0x2a5;
   for (const Case& c : cases) {
-    tt_clear(&e);
+    table_clear(&e.tt);
     for (int i = 0; i < 4; ++i) {
       e.tt_seq = c.seq[i];
       store(same_bucket(index, i), 1, c.depth[i], TT_LOWER, 10 * i, Move(100 + i));
@@ -213,7 +213,7 @@ TEST_F(TT, HashfullCountsFilledEntries) {
   for (int n = 1; n < 5; ++n)
     for (uint64_t b = 0; b < BUCKETS_1MB; ++b) store(same_bucket(b, n), 1, 1, TT_EXACT, 0, 1);
   EXPECT_EQ(tt_hashfull(&e), 1000.0);  // the fifth round replaces, it does not add
-  tt_clear(&e);
+  table_clear(&e.tt);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
   for (uint64_t b : {uint64_t(0), BUCKETS_1MB - 1}) {  // the clearing reaches the last bucket too
     e.pos.hash_key = same_bucket(b, 2);  // stored in the third round, still there
@@ -222,11 +222,11 @@ TEST_F(TT, HashfullCountsFilledEntries) {
 }
 
 TEST_F(TT, NoTableMeansMissesAndNoStores) {
-  tt_free(&e);
-  tt_free(&e);
+  table_free(&e.tt);
+  table_free(&e.tt);
   EXPECT_EQ(e.tt.memory, nullptr);
   store(9, 1, 5, TT_EXACT, 10, 3);
-  tt_clear(&e);
+  table_clear(&e.tt);
   int alpha = 4;
   Move hm;
   EXPECT_EQ(probe(9, 1, 1, &alpha, 50, &hm), 0);
@@ -238,7 +238,7 @@ TEST_F(TT, NoTableMeansMissesAndNoStores) {
 
 TEST_F(TT, ImpossibleSizeFailsWithoutTable) {
   store(9, 1, 5, TT_EXACT, 10, 3);
-  EXPECT_EQ(tt_allocate(&e, INT_MAX), 0);
+  EXPECT_EQ(table_allocate(&e.tt, INT_MAX, sizeof(TTBucket)), 0);
   EXPECT_EQ(e.tt.memory, nullptr);
   EXPECT_EQ(e.tt.size_mb, INT_MAX);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
