@@ -130,6 +130,69 @@ inline void make_piece_move(Position* pos, Keys* keys, int piece, int from, int 
   }
 }
 
+// Undoing, the mirror of the above. Keys, piece-square sums, clocks and rights come back
+// from the undo entry, so the pieces only move on the bitboards and the board array, and
+// material is put right. pos->side is already the side that made the move.
+
+// What save_undo kept; returns the move to take back.
+inline Move restore_undo(Position* pos) {
+  const UndoEntry* e = &pos->history[--pos->ply];
+  pos->hash_key = e->hash_key;
+  pos->pawn_key = e->pawn_key;
+  pos->posq[0] = e->posq[0];
+  pos->posq[1] = e->posq[1];
+  pos->halfmove_count = e->halfmove_count;
+  pos->ep_square = e->ep_square;
+  pos->castling_info = e->castling_info;
+  pos->in_check = e->in_check;
+  return e->move;
+}
+
+// Both pieces leave their destinations before either goes home, as in make_castle.
+inline void unmake_castle(Position* pos, int s, int wing) {
+  const int king_from = pos->castle_squares[s][KING_HOME], rook_from = pos->castle_squares[s][wing];
+  const int king_to = CASTLE_KING_TO[s][wing], rook_to = CASTLE_ROOK_TO[s][wing];
+  toggle(pos, s, KING, bit(king_to));
+  toggle(pos, s, ROOK, bit(rook_to));
+  pos->board[king_to] = pos->board[rook_to] = EMPTY;
+  toggle(pos, s, KING, bit(king_from));
+  toggle(pos, s, ROOK, bit(rook_from));
+  pos->board[king_from] = KING;
+  pos->board[rook_from] = ROOK;
+  pos->king_square[s] = uint8_t(king_from);
+}
+
+inline void put_back_piece(Position* pos, int o, int captured, int sq) {
+  toggle(pos, o, captured, bit(sq));
+  pos->material[o] += PIECE_VALUE[captured];
+}
+
+// The pawn goes back; a promoted piece leaves the target, a pawn taken en passant returns
+// behind it (the restored en-passant square tells).
+inline void unmake_pawn_move(Position* pos, Move m) {
+  const int s = pos->side, o = s ^ 1;
+  const int from = move_from(m), to = move_to(m), promotion = move_promotion(m);
+  toggle(pos, s, PAWN, bit(from));
+  if (promotion) {
+    toggle(pos, s, promotion, bit(to));
+    pos->material[s] -= PIECE_VALUE[promotion] - PIECE_VALUE[PAWN];
+    return;
+  }
+  toggle(pos, s, PAWN, bit(to));
+  if (to == pos->ep_square) {
+    const int victim = behind(s, to);
+    toggle(pos, o, PAWN, bit(victim));
+    pos->board[victim] = PAWN;
+    pos->material[o] += PIECE_VALUE[PAWN];
+  }
+}
+
+inline void unmake_piece_move(Position* pos, int piece, int from, int to) {
+  const int s = pos->side;
+  toggle(pos, s, piece, bit(from) | bit(to));
+  if (piece == KING) pos->king_square[s] = uint8_t(from);
+}
+
 }  // namespace
 
 void make_move(Position* pos, Move m) {
@@ -167,62 +230,25 @@ void make_move(Position* pos, Move m) {
 }
 
 void unmake_move(Position* pos) {
-  const int mover = pos->side ^ 1, o = pos->side;
-  const UndoEntry* e = &pos->history[--pos->ply];
-  const Move m = e->move;
-  pos->movenumber -= mover;
-  pos->hash_key = e->hash_key;
-  pos->pawn_key = e->pawn_key;
-  pos->posq[0] = e->posq[0];
-  pos->posq[1] = e->posq[1];
-  pos->halfmove_count = e->halfmove_count;
-  pos->ep_square = e->ep_square;
-  pos->castling_info = e->castling_info;
-  pos->in_check = e->in_check;
+  const Move m = restore_undo(pos);
+  const int s = pos->side ^ 1, o = pos->side;
+  pos->side = s;
+  pos->movenumber -= s;
 
   if (m == NULL_MOVE) {
     // Nothing moved.
   } else if (m <= CASTLE_BQ) {
-    const int wing = castle_wing(m);
-    const int king_from = pos->castle_squares[mover][KING_HOME], rook_from = pos->castle_squares[mover][wing];
-    const int king_to = CASTLE_KING_TO[mover][wing], rook_to = CASTLE_ROOK_TO[mover][wing];
-    toggle(pos, mover, KING, bit(king_to));
-    toggle(pos, mover, ROOK, bit(rook_to));
-    pos->board[king_to] = pos->board[rook_to] = EMPTY;
-    toggle(pos, mover, KING, bit(king_from));
-    toggle(pos, mover, ROOK, bit(rook_from));
-    pos->board[king_from] = KING;
-    pos->board[rook_from] = ROOK;
-    pos->king_square[mover] = uint8_t(king_from);
+    unmake_castle(pos, s, castle_wing(m));
   } else {
-    const int from = move_from(m), to = move_to(m), piece = move_piece(m);
-    const int captured = move_captured(m), promotion = move_promotion(m);
+    // The board array: the mover back on from, the victim (or nothing) back on to.
+    const int from = move_from(m), to = move_to(m), piece = move_piece(m), captured = move_captured(m);
     pos->board[from] = uint8_t(piece);
     pos->board[to] = uint8_t(captured);
-    if (captured) {
-      toggle(pos, o, captured, bit(to));
-      pos->material[o] += PIECE_VALUE[captured];
-    }
-    if (piece == PAWN) {
-      toggle(pos, mover, PAWN, bit(from));
-      if (promotion) {
-        toggle(pos, mover, promotion, bit(to));
-        pos->material[mover] += PIECE_VALUE[PAWN] - PIECE_VALUE[promotion];
-      } else {
-        toggle(pos, mover, PAWN, bit(to));
-        if (to == pos->ep_square) {
-          const int victim = behind(mover, to);
-          toggle(pos, o, PAWN, bit(victim));
-          pos->board[victim] = PAWN;
-          pos->material[o] += PIECE_VALUE[PAWN];
-        }
-      }
-    } else {
-      toggle(pos, mover, piece, bit(from) | bit(to));
-      if (piece == KING) pos->king_square[mover] = uint8_t(from);
-    }
+    if (captured) put_back_piece(pos, o, captured, to);
+    if (piece == PAWN) unmake_pawn_move(pos, m);
+    else unmake_piece_move(pos, piece, from, to);
   }
-  pos->side = mover;
+
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
   assert(position_is_ok(pos));
 }
