@@ -7,10 +7,12 @@ Usage: benchmarks/search_nps.py [MAVO] [--movetime MS] [--engine "CMD ARGS"]...
     --engine    another engine's command line, repeatable (default: "/usr/games/gnuchess --uci"
                 and /usr/games/glaurung, from Debian's gnuchess and glaurung packages)
 
-Each engine searches each position with "go movetime MS" after "ucinewgame", one engine at a
-time so that none slows another down. Engines that offer Threads get 1, as Mavo searches with one
-thread. The figures come from the last info line with nodes before bestmove; nps is nodes / time
-of that line (some engines print nps 0), or over the wall time when the line has no time.
+Each engine searches each position with "go movetime MS" in a new game, one engine at a time so
+that none slows another down; python-chess drives them (--python-chess DIR, see
+tools/python_chess_path.py). Engines that offer Threads get 1, as Mavo searches with one thread.
+The figures are the nodes and time of the engine's last report (python-chess keeps the newest
+value of each); nps is nodes / time (some engines print nps 0), or over the wall time when the
+engine reports no time.
 """
 import argparse
 import os
@@ -20,7 +22,8 @@ import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from engine_process import EngineError, EngineProcess  # noqa: E402
+from python_chess_path import import_python_chess, python_chess_argument  # noqa: E402
+
 POSITIONS = [
     ("start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
     ("Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"),
@@ -33,42 +36,21 @@ POSITIONS = [
 ]
 
 
-class Engine(EngineProcess):
-    def __init__(self, cmd):
-        super().__init__(cmd, os.path.basename(cmd[0]))
-        self.cmd, options = cmd, set()
-        self.send("uci")
-        for line in self.until("uciok", 10):
-            if line.startswith("id name "):
-                self.name = line[8:]
-            elif line.startswith("option name "):
-                options.add(line[12:].split(" type ")[0])
-        if "Threads" in options:
-            self.send("setoption name Threads value 1")
+def start(cmd):
+    engine = chess.engine.SimpleEngine.popen_uci(cmd, timeout=10)
+    if "Threads" in engine.options:
+        engine.configure({"Threads": 1})
+    return engine
 
-    def until(self, word, timeout):
-        """The lines up to and including the first that starts with word."""
-        seen = []
-        seen.append(self.read_until(word, timeout, seen)[1])
-        return seen
 
-    def search(self, fen, movetime):
-        """(nodes, milliseconds) of the search, or None if it reports no nodes."""
-        self.send("ucinewgame")
-        self.send(f"position fen {fen}")
-        self.send("isready")
-        self.until("readyok", 30)
-        start = time.monotonic()
-        self.send(f"go movetime {movetime}")
-        lines = self.until("bestmove", movetime / 1000 + 30)
-        wall = (time.monotonic() - start) * 1000
-        for line in reversed(lines):
-            words = line.split()
-            if words[:1] == ["info"] and "nodes" in words:
-                nodes = int(words[words.index("nodes") + 1])
-                ms = int(words[words.index("time") + 1]) if "time" in words else wall
-                return nodes, max(ms, 1)
+def search(engine, fen, movetime):
+    """(nodes, milliseconds) of the search, or None if it reports no nodes."""
+    start = time.monotonic()
+    info = engine.analyse(chess.Board(fen), chess.engine.Limit(time=movetime / 1000), game=object())
+    wall = (time.monotonic() - start) * 1000
+    if "nodes" not in info:
         return None
+    return info["nodes"], max(info["time"] * 1000 if "time" in info else wall, 1)
 
 
 def main():
@@ -76,27 +58,32 @@ def main():
     p.add_argument("mavo", nargs="?", default=os.path.join(ROOT, "build", "mavo"))
     p.add_argument("--movetime", type=int, default=5000)
     p.add_argument("--engine", action="append", help="command line of another engine")
+    python_chess_argument(p)
     args = p.parse_args()
+    global chess
+    chess = import_python_chess(args.python_chess)
+    import chess.engine
     commands = [[args.mavo]] + [shlex.split(c) for c in
                                 (args.engine or ["/usr/games/gnuchess --uci", "/usr/games/glaurung"])]
     results = []  # per engine: name and a list of (nodes, ms) or None per position
     for cmd in commands:
         try:
-            engine = Engine(cmd)
-        except EngineError as e:
+            engine = start(cmd)
+        except (chess.engine.EngineError, OSError, TimeoutError) as e:
             sys.exit(f"cannot run {' '.join(cmd)}: {e}")
+        name = engine.id.get("name", os.path.basename(cmd[0]))
         row = []
         for label, fen in POSITIONS:
-            print(f"  {engine.name}: {label}", file=sys.stderr, flush=True)
+            print(f"  {name}: {label}", file=sys.stderr, flush=True)
             try:
-                row.append(engine.search(fen, args.movetime))
-            except EngineError as e:
-                print(f"  {e}", file=sys.stderr)
+                row.append(search(engine, fen, args.movetime))
+            except (chess.engine.EngineError, TimeoutError) as e:
+                print(f"  {name}: {e!r}", file=sys.stderr)
                 row.append(None)
                 engine.close()
-                engine = Engine(cmd)  # a fresh process for the remaining positions
-        engine.close()
-        results.append((engine.name, row))
+                engine = start(cmd)  # a fresh process for the remaining positions
+        engine.quit()
+        results.append((name, row))
 
     for _, row in results:
         done = [r for r in row if r]
