@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "board/makemove.h"
 #include "board/query.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -332,4 +333,111 @@ bool is_legal_move(Position* pos, Move m, ScoredMove* buffer) {
   for (const ScoredMove* s = list.begin; s != list.end; ++s)
     if (s->move == m) return true;
   return false;
+}
+
+namespace {
+
+// Targets of the side's sliders of one kind on squares it does not occupy, counted.
+int count_slider_moves(const MoveList* list, int piece, Bitboard not_own) {
+  const Position* pos = list->position;
+  const int king = pos->king_square[pos->side];
+  int count = 0;
+  for (Bitboard sliders = pos->pieces[pos->side][piece] & ~list->pinned; sliders;) {
+    const int from = pop_lowest(&sliders);
+    const Bitboard targets = piece == BISHOP ? bishop_attacks(from, pos->occupied)
+                           : piece == ROOK   ? rook_attacks(from, pos->occupied)
+                                             : queen_attacks(from, pos->occupied);
+    count += popcount(targets & not_own);
+  }
+  for (Bitboard sliders = pos->pieces[pos->side][piece] & list->pinned; sliders;) {
+    const int from = pop_lowest(&sliders);
+    const int d = line_dir[from][king];
+    if (piece == QUEEN || (piece == BISHOP ? d >= 2 : d < 2)) count += popcount(line_attack(from, d, pos->occupied) & not_own);
+  }
+  return count;
+}
+
+// A capture onto the last rank is four moves, one per promotion.
+inline int pawn_move_count(Bitboard targets, int us) {
+  return popcount(targets) + 3 * popcount(targets & PROMOTION_RANK[us]);
+}
+
+// The free pawns' captures by shifting them all at once; en passant and the pinned pawns one
+// by one, as gen_pawn_captures takes them.
+int count_pawn_captures(const MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side, king = pos->king_square[us];
+  const Bitboard them = enemies(pos), pawns = pos->pieces[us][PAWN];
+  const Bitboard free_pawns = pawns & ~list->pinned;
+  const Bitboard ahead = us == WHITE ? shift_north(free_pawns) : shift_south(free_pawns);
+  int count = pawn_move_count(shift_west(ahead) & them, us) + pawn_move_count(shift_east(ahead) & them, us);
+  const Bitboard ep = pos->ep_square != NO_SQUARE ? bit(pos->ep_square) : 0;
+  const Bitboard ep_takers = ep ? pawn_attacks[pos->ep_square][us ^ 1] & pawns : 0;
+  for (Bitboard rest = (pawns & list->pinned) | ep_takers; rest;) {
+    const int from = pop_lowest(&rest);
+    const bool pinned = list->pinned & bit(from);
+    Bitboard targets = pinned ? pawn_attacks[from][us] & them : 0;
+    if ((pawn_attacks[from][us] & ep) && ep_capture_is_legal(pos, from)) targets |= ep;
+    if (pinned) targets &= bit(from + PIN_CAPTURE_STEP[us][line_dir[from][king]]);
+    count += pawn_move_count(targets, us);
+  }
+  return count;
+}
+
+// King steps onto squares no enemy piece attacks once the king has left its own: the leapers'
+// attacks taken off at once, the sliders' looked up only for the squares left.
+int count_king_steps(const MoveList* list, Bitboard not_own) {
+  const Position* pos = list->position;
+  const int us = pos->side, them = us ^ 1, king = pos->king_square[us];
+  const Bitboard* p = pos->pieces[them];
+  Bitboard targets = king_attacks[king] & not_own & ~pawn_attack_set(p[PAWN], them) & ~king_attacks[pos->king_square[them]];
+  for (Bitboard knights = p[KNIGHT]; knights && targets;) targets &= ~knight_attacks[pop_lowest(&knights)];
+  const Bitboard diagonal = p[BISHOP] | p[QUEEN], straight = p[ROOK] | p[QUEEN];
+  if (!(diagonal | straight)) return popcount(targets);
+  const Bitboard occupied = pos->occupied ^ bit(king);
+  int count = 0;
+  while (targets) {
+    const int to = pop_lowest(&targets);
+    if ((bishop_rays[to] & diagonal) && (bishop_attacks(to, occupied) & diagonal)) continue;
+    if ((rook_rays[to] & straight) && (rook_attacks(to, occupied) & straight)) continue;
+    ++count;
+  }
+  return count;
+}
+
+inline int count_moves(MoveList* list) {
+  const Position* pos = list->position;
+  const int us = pos->side;
+  list->pinned = pinned_pieces(pos, us, pos->king_square[us]);
+  ScoredMove* const start = list->end;
+  if (pos->in_check) {
+    gen_evasions(list);
+    return int(list->end - start);
+  }
+  const Bitboard not_own = ~pos->pieces[us][0];
+  int count = 0;
+  for (Bitboard knights = pos->pieces[us][KNIGHT] & ~list->pinned; knights;)
+    count += popcount(knight_attacks[pop_lowest(&knights)] & not_own);
+  for (int piece = BISHOP; piece <= QUEEN; ++piece) count += count_slider_moves(list, piece, not_own);
+  const PawnPushOrigins pushes = pawn_push_origins(list);
+  const Bitboard single_steps = us == WHITE ? shift_north(pushes.singles) : shift_south(pushes.singles);
+  count += pawn_move_count(single_steps, us) + popcount(pushes.doubles);
+  count += count_pawn_captures(list) + count_king_steps(list, not_own);
+  // Castling alone is listed as usual.
+  if (pos->king_square[us] == pos->castle_squares[us][KING_HOME]) {
+    if (pos->castling_info & castle_code(us, ROOK_SHORT)) try_castle(list, ROOK_SHORT);
+    if (pos->castling_info & castle_code(us, ROOK_LONG)) try_castle(list, ROOK_LONG);
+  }
+  return count + int(list->end - start);
+}
+
+// The count compiled twice, everything inlined into each: once for any processor, once with
+// the popcnt instruction doing the counting.
+[[gnu::flatten]] int count_moves_generic(MoveList* list) { return count_moves(list); }
+[[gnu::flatten]] POPCOUNT_CODE int count_moves_popcount(MoveList* list) { return count_moves(list); }
+
+}  // namespace
+
+int count_legal_moves(MoveList* list) {
+  return hardware_popcount ? count_moves_popcount(list) : count_moves_generic(list);
 }

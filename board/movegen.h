@@ -72,5 +72,8 @@ inline void gen_legal_moves(MoveList* list) {
   else gen_captures_and_quiets(list);
   count_moves(list, start);
 }
+// The number of moves gen_legal_moves would list, most of them counted without being written:
+// only evasions and castling go into the list's buffer. Computes pinned.
+int count_legal_moves(MoveList* list);
 // Whether m is a legal move of the position; buffer needs room for MAX_MOVES entries.
 bool is_legal_move(Position* pos, Move m, ScoredMove* buffer);

@@ -1,4 +1,4 @@
-// Perft with bulk counting at the last ply.
+// Perft with bulk counting at the last ply: its moves are counted, mostly without being listed.
 #include "board/perft.h"
 
 #include "board/makemove.h"
@@ -7,8 +7,8 @@ uint64_t perft(Position* pos, ScoredMove* stack, int depth) {
   if (depth <= 0) return 1;
   MoveList list;
   init_move_list(&list, pos, stack);
+  if (depth == 1) return uint64_t(count_legal_moves(&list));
   gen_legal_moves(&list);
-  if (depth == 1) return uint64_t(list.count);
   uint64_t nodes = 0;
   for (ScoredMove* m = list.begin; m != list.end; ++m) {
     make_move(pos, m->move);
@@ -24,8 +24,8 @@ uint64_t perft_until(Position* pos, ScoredMove* stack, int depth, PerftInterrupt
   if (interrupt->stopped) return 0;
   MoveList list;
   init_move_list(&list, pos, stack);
+  if (depth == 1) return uint64_t(count_legal_moves(&list));
   gen_legal_moves(&list);
-  if (depth == 1) return uint64_t(list.count);
   uint64_t nodes = 0;
   for (ScoredMove* m = list.begin; m != list.end && !interrupt->stopped; ++m) {
     make_move(pos, m->move);

@@ -6,7 +6,7 @@
 #include "board/movegen.h"
 #include "board/types.h"
 
-// Leaf nodes at the given depth; the last ply is counted from the list size. stack needs
+// Leaf nodes at the given depth; the moves of the last ply are counted, not made. stack needs
 // room for depth lists of legal moves.
 uint64_t perft(Position* pos, ScoredMove* stack, int depth);
 
