@@ -83,10 +83,12 @@ function(mavo_pgo_use)
   if(CMAKE_TOOLCHAIN_FILE)
     list(APPEND configure_args -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
   endif()
+  # The bench never runs perft: code the training did not reach is compiled as without a
+  # profile (-fprofile-partial-training), not for size, so perft keeps its speed.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(train ${build_dir}/mavo${CMAKE_EXECUTABLE_SUFFIX} bench)
     set(merge "")
-    set(use_flags -fprofile-use=${data_dir} -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+    set(use_flags -fprofile-use=${data_dir} -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training)
   else()
     set(train ${CMAKE_COMMAND} -E env LLVM_PROFILE_FILE=${data_dir}/bench.profraw ${build_dir}/mavo${CMAKE_EXECUTABLE_SUFFIX} bench)
     set(merge COMMAND ${MAVO_LLVM_PROFDATA} merge -output=${data_dir}/bench.profdata ${data_dir}/bench.profraw)
