@@ -132,7 +132,7 @@ inline void make_piece_move(Position* pos, Keys* keys, int piece, int from, int 
 
 // Undoing, the mirror of the above. Keys, piece-square sums, clocks and rights come back
 // from the undo entry, so the pieces only move on the bitboards and the board array, and
-// material is put right. pos->side is already the side that made the move.
+// material is put right. s is the side that made the move, o the other.
 
 // What save_undo kept; returns the move to take back.
 inline Move restore_undo(Position* pos) {
@@ -169,8 +169,7 @@ inline void put_back_piece(Position* pos, int o, int captured, int sq) {
 
 // The pawn goes back; a promoted piece leaves the target, a pawn taken en passant returns
 // behind it (the restored en-passant square tells).
-inline void unmake_pawn_move(Position* pos, Move m) {
-  const int s = pos->side, o = s ^ 1;
+inline void unmake_pawn_move(Position* pos, int s, int o, Move m) {
   const int from = move_from(m), to = move_to(m), promotion = move_promotion(m);
   toggle(pos, s, PAWN, bit(from));
   if (promotion) {
@@ -187,8 +186,7 @@ inline void unmake_pawn_move(Position* pos, Move m) {
   }
 }
 
-inline void unmake_piece_move(Position* pos, int piece, int from, int to) {
-  const int s = pos->side;
+inline void unmake_piece_move(Position* pos, int s, int piece, int from, int to) {
   toggle(pos, s, piece, bit(from) | bit(to));
   if (piece == KING) pos->king_square[s] = uint8_t(from);
 }
@@ -230,9 +228,8 @@ void make_move(Position* pos, Move m) {
 }
 
 void unmake_move(Position* pos) {
-  const Move m = restore_undo(pos);
   const int s = pos->side ^ 1, o = pos->side;
-  pos->side = s;
+  const Move m = restore_undo(pos);
   pos->movenumber -= s;
 
   if (m == NULL_MOVE) {
@@ -245,10 +242,11 @@ void unmake_move(Position* pos) {
     pos->board[from] = uint8_t(piece);
     pos->board[to] = uint8_t(captured);
     if (captured) put_back_piece(pos, o, captured, to);
-    if (piece == PAWN) unmake_pawn_move(pos, m);
-    else unmake_piece_move(pos, piece, from, to);
+    if (piece == PAWN) unmake_pawn_move(pos, s, o, m);
+    else unmake_piece_move(pos, s, piece, from, to);
   }
 
+  pos->side = s;
   pos->occupied = pos->pieces[WHITE][0] | pos->pieces[BLACK][0];
   assert(position_is_ok(pos));
 }
