@@ -28,7 +28,13 @@ struct BoardPart {
   unsigned char bytes[BOARD_BYTES];
 };
 
-Engine engine;
+// What the evaluation reads and writes: a position, the two caches and their counters.
+struct EvalRecord {
+  Position pos;
+  EvalCaches caches;
+  SearchStats stats;
+};
+EvalRecord engine;
 std::vector<BoardPart> boards;
 
 void load_positions() {
@@ -61,9 +67,9 @@ void load_positions() {
 
 void setup() {
   init_tables(1, 2);
-  engine_reset(&engine);
-  table_allocate(&engine.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
-  table_allocate(&engine.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
+  set_start_position(&engine.pos);
+  table_allocate(&engine.caches.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
+  table_allocate(&engine.caches.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
   load_positions();
 }
 
@@ -72,7 +78,7 @@ int evaluate_all() {
   int sum = 0;
   for (const BoardPart& b : boards) {
     std::memcpy(&engine.pos, b.bytes, BOARD_BYTES);
-    sum += evaluate(&engine, -30000, 30000);
+    sum += evaluate(&engine.pos, &engine.caches, &engine.stats, -30000, 30000);
   }
   return sum;
 }
@@ -93,8 +99,8 @@ void report(benchmark::State& state) {
 void BM_EvaluateCold(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    table_clear(&engine.eval_cache);
-    table_clear(&engine.pawn_cache);
+    table_clear(&engine.caches.eval_cache);
+    table_clear(&engine.caches.pawn_cache);
     engine.stats = SearchStats{};
     state.ResumeTiming();
     benchmark::DoNotOptimize(evaluate_all());
@@ -106,7 +112,7 @@ void BM_EvaluatePawnCacheWarm(benchmark::State& state) {
   evaluate_all();
   for (auto _ : state) {
     state.PauseTiming();
-    table_clear(&engine.eval_cache);
+    table_clear(&engine.caches.eval_cache);
     engine.stats = SearchStats{};
     state.ResumeTiming();
     benchmark::DoNotOptimize(evaluate_all());

@@ -1,9 +1,6 @@
-// Resetting and clearing the engine record.
+// Resetting and clearing the shared record.
 #include "engine/engine.h"
 
-#include <cstring>
-
-#include "board/position.h"
 #include "engine/options.h"
 #include "platform/platform.h"
 
@@ -14,14 +11,12 @@ void clear_clocks(Engine* engine) {
   l->elapsed = l->budget = l->reserve = 0;
 }
 
-void clear_search(Engine* engine) {
+void clear_limits(Engine* engine, bool clocks) {
   SearchLimits* l = &engine->limits;
   l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->search_moves_given = l->search_move_count = 0;
-  std::memset(&engine->state, 0, sizeof engine->state);
-  std::memset(&engine->stats, 0, sizeof engine->stats);
   engine->pondering = 0;
   engine->idle = 1;
-  if (engine->protocol == PROTOCOL_UCI) {
+  if (clocks) {
     clear_clocks(engine);
     l->clocks_given = 0;
   }
@@ -32,12 +27,9 @@ void seed_strength(Engine* engine) {
 }
 
 void engine_reset(Engine* engine) {
-  clear_search(engine);
-  engine->tt = engine->eval_cache = engine->pawn_cache = TableHandle{};
+  clear_limits(engine, false);
+  engine->tt = TableHandle{};
   reset_options(engine);  // the table sizes among them
   engine->tt_seq = 0;
-  engine->protocol = PROTOCOL_NONE;
-  engine->game_area = nullptr;
   seed_strength(engine);
-  set_start_position(&engine->pos);
 }

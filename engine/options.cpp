@@ -16,10 +16,10 @@ constexpr EngineOption OPTIONS[] = {
      .field = [](Engine* e) { return &e->tt.size_mb; }},
     {.name = "Eval_Cache_MB", .xboard_name = "Eval_Cache_MB", .type = OPTION_SPIN, .effect = EFFECT_TABLE_SIZE,
      .default_value = DEFAULT_EVAL_CACHE_MB, .min = 1, .max = MAX_TABLE_MB, .zero_refused = true,
-     .field = [](Engine* e) { return &e->eval_cache.size_mb; }},
+     .field = [](Engine* e) { return &e->eval_cache_mb; }},
     {.name = "Pawn_Info_Cache_MB", .xboard_name = "Pawn_Info_Cache_MB", .type = OPTION_SPIN,
      .effect = EFFECT_TABLE_SIZE, .default_value = DEFAULT_PAWN_CACHE_MB, .min = 1, .max = MAX_TABLE_MB,
-     .zero_refused = true, .field = [](Engine* e) { return &e->pawn_cache.size_mb; }},
+     .zero_refused = true, .field = [](Engine* e) { return &e->pawn_cache_mb; }},
     {.name = "Clear_Hash", .type = OPTION_BUTTON, .effect = EFFECT_CLEAR_TABLES},
     // The interface says whether it will send "go ponder"; the engine needs nothing kept.
     {.name = "Ponder", .default_value = 1},
@@ -52,5 +52,4 @@ std::span<const EngineOption> engine_options() { return OPTIONS; }
 void reset_options(Engine* engine) {
   for (const EngineOption& o : OPTIONS)
     if (o.field) *o.field(engine) = o.default_value;
-  engine->fen_version = engine->fen_version_option;
 }

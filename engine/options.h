@@ -32,5 +32,5 @@ struct EngineOption {
 // The rows, in the order UCI and xboard show them.
 std::span<const EngineOption> engine_options();
 
-// Every option kept in the record to its default; the castling notation in use follows.
+// Every option kept in the record to its default.
 void reset_options(Engine* engine);

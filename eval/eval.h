@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "board/types.h"
-
-struct Engine;
+#include "engine/engine.h"
+#include "engine/table_memory.h"
 
 constexpr int MATE_SCORE = 30000;
 constexpr int MATE_BOUND = 29936;  // beyond this a score is a mate score
@@ -33,13 +33,19 @@ struct PawnEntry {
 };
 static_assert(sizeof(PawnEntry) == 64);
 
-// Score for the side to move; alpha and beta only decide the lazy exit.
-int evaluate(Engine* engine, int alpha, int beta);
+// A searching thread's own two caches, allocated, cleared and freed with the table functions
+// of engine/table_memory.h.
+struct EvalCaches {
+  TableHandle eval_cache;
+  TableHandle pawn_cache;
+};
 
-// The caches are the engine's eval_cache and pawn_cache handles, allocated, cleared and freed
-// with the table functions of engine/table_memory.h.
-void eval_cache_store(Engine* engine, int score);
+// Score for the side to move; alpha and beta only decide the lazy exit. The calls and cache
+// hits are counted in stats.
+int evaluate(const Position* pos, EvalCaches* caches, SearchStats* stats, int alpha, int beta);
+
+void eval_cache_store(const Position* pos, EvalCaches* caches, int score);
 // Starts loading the slot of a key, so that the evaluation of that position finds it cached.
-void eval_cache_prefetch(const Engine* engine, uint64_t key);
+void eval_cache_prefetch(const EvalCaches* caches, uint64_t key);
 // Null when there is no pawn cache.
-const PawnEntry* pawn_probe(Engine* engine);
+const PawnEntry* pawn_probe(const Position* pos, EvalCaches* caches, SearchStats* stats);

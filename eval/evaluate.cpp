@@ -30,8 +30,7 @@ int bare_king_score(const Position* pos, int defender, int s) {
 }
 
 // Material, piece-square sums, pawn structure and piece terms, from White's point of view.
-int full_evaluation(Engine* engine, int s) {
-  const Position* pos = &engine->pos;
+int full_evaluation(const Position* pos, EvalCaches* caches, SearchStats* stats, int s) {
   const PieceCounts counts = {
       {popcount(pos->pieces[WHITE][ROOK]), popcount(pos->pieces[BLACK][ROOK])},
       {popcount(pos->pieces[WHITE][BISHOP]), popcount(pos->pieces[BLACK][BISHOP])},
@@ -41,7 +40,7 @@ int full_evaluation(Engine* engine, int s) {
 
   // Without a pawn cache the masks are built afresh every time.
   PawnEntry spare;
-  const PawnEntry* pe = pawn_probe(engine);
+  const PawnEntry* pe = pawn_probe(pos, caches, stats);
   if (!pe) {
     pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], &spare);
     pe = &spare;
@@ -53,16 +52,18 @@ int full_evaluation(Engine* engine, int s) {
 
 // The same evaluation compiled twice, every term inlined into each: once for any processor,
 // once with the popcnt instruction doing the counts.
-[[gnu::flatten]] int full_evaluation_generic(Engine* engine, int s) { return full_evaluation(engine, s); }
-[[gnu::flatten]] POPCOUNT_CODE int full_evaluation_popcount(Engine* engine, int s) {
-  return full_evaluation(engine, s);
+[[gnu::flatten]] int full_evaluation_generic(const Position* pos, EvalCaches* caches, SearchStats* stats, int s) {
+  return full_evaluation(pos, caches, stats, s);
+}
+[[gnu::flatten]] POPCOUNT_CODE int full_evaluation_popcount(const Position* pos, EvalCaches* caches,
+                                                            SearchStats* stats, int s) {
+  return full_evaluation(pos, caches, stats, s);
 }
 
 }  // namespace
 
-int evaluate(Engine* engine, int alpha, int beta) {
-  const Position* pos = &engine->pos;
-  ++engine->stats.eval_calls;
+int evaluate(const Position* pos, EvalCaches* caches, SearchStats* stats, int alpha, int beta) {
+  ++stats->eval_calls;
   const int material = pos->material[WHITE] - pos->material[BLACK];
 
   // Lazy exit: far outside a window that is not fully open, the material is answer enough.
@@ -72,10 +73,10 @@ int evaluate(Engine* engine, int alpha, int beta) {
     if (m + LAZY_MARGIN < alpha || m - LAZY_MARGIN > beta) return m;
   }
 
-  if (engine->eval_cache.memory) {
-    const EvalCacheEntry* slot = table_slot<EvalCacheEntry>(engine->eval_cache, pos->hash_key);
+  if (caches->eval_cache.memory) {
+    const EvalCacheEntry* slot = table_slot<EvalCacheEntry>(caches->eval_cache, pos->hash_key);
     if (slot->key == pos->hash_key) {
-      ++engine->stats.eval_hits;
+      ++stats->eval_hits;
       return pos->side == WHITE ? slot->score : -slot->score;
     }
   }
@@ -86,8 +87,9 @@ int evaluate(Engine* engine, int alpha, int beta) {
   else if (pos->material[BLACK] == 0 && !pos->pieces[WHITE][PAWN])
     s = bare_king_score(pos, BLACK, material);
   else
-    s = hardware_popcount ? full_evaluation_popcount(engine, material) : full_evaluation_generic(engine, material);
+    s = hardware_popcount ? full_evaluation_popcount(pos, caches, stats, material)
+                          : full_evaluation_generic(pos, caches, stats, material);
 
-  eval_cache_store(engine, s);
+  eval_cache_store(pos, caches, s);
   return pos->side == WHITE ? s : -s;
 }

@@ -37,19 +37,18 @@ constexpr Bitboard support_span(Bitboard pawns, int colour) {
 
 // The cache.
 
-const PawnEntry* pawn_probe(Engine* engine) {
-  ++engine->stats.pawn_calls;
-  if (!engine->pawn_cache.memory) return nullptr;
-  const Position* pos = &engine->pos;
+const PawnEntry* pawn_probe(const Position* pos, EvalCaches* caches, SearchStats* stats) {
+  ++stats->pawn_calls;
+  if (!caches->pawn_cache.memory) return nullptr;
   const uint64_t key = pos->pawn_key;
-  PawnEntry* slot = table_slot<PawnEntry>(engine->pawn_cache, key);
+  PawnEntry* slot = table_slot<PawnEntry>(caches->pawn_cache, key);
   // Key 0 marks an empty slot, so a structure with key 0 is always rebuilt.
   if (key != 0 && slot->key == key) {
-    ++engine->stats.pawn_hits;
+    ++stats->pawn_hits;
     return slot;
   }
-  if (slot->key == 0 && key != 0) ++engine->pawn_cache.used;
-  engine->pawn_cache.written = 1;
+  if (slot->key == 0 && key != 0) ++caches->pawn_cache.used;
+  caches->pawn_cache.written = 1;
   pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
   slot->key = key;
   return slot;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "search/tables.h"
 #include "startup/startup.h"
 
@@ -97,21 +98,23 @@ inline bool is_slow_console_command(const std::vector<std::string>& words, size_
 // A fresh engine record for each input, keeping the tables it already has: allocating them
 // anew for every input would spend the fuzzer's time in the kernel. They are cleared, and
 // brought back to `megabytes` each when an input resized them.
-inline void reset_engine(Engine* engine, int megabytes) {
+inline void reset_engine(Session* session, int megabytes) {
   TableHandle kept[TABLE_COUNT];
-  for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(engine, t);
-  std::memset(engine, 0, sizeof *engine);
-  engine_reset(engine);
+  for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(&session->search, t);
+  std::memset(session, 0, sizeof *session);
+  session_reset(session);
+  SearchContext* ctx = &session->search;
   if (!kept[TABLE_TT].memory) {
-    for (int t = 0; t < TABLE_COUNT; ++t) table_handle(engine, t)->size_mb = megabytes;
-    allocate_tables(engine);
+    for (int t = 0; t < TABLE_COUNT; ++t) *table_size_field(&session->engine, t) = megabytes;
+    allocate_tables(ctx);
     return;
   }
   for (int t = 0; t < TABLE_COUNT; ++t) {
-    *table_handle(engine, t) = kept[t];
-    if (kept[t].size_mb != megabytes) resize_table(engine, t, megabytes);
+    *table_handle(ctx, t) = kept[t];
+    *table_size_field(&session->engine, t) = kept[t].size_mb;
+    if (kept[t].size_mb != megabytes) resize_table(ctx, t, megabytes);
   }
-  clear_tables(engine);
+  clear_tables(ctx);
 }
 
 }  // namespace fuzz

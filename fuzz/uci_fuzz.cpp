@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "protocol/session.h"
+#include "search/strength.h"
 #include "fuzz/fuzz_common.h"
 #include "protocol/uci.h"
 #include "protocol/uci_search.h"
@@ -27,7 +29,7 @@ constexpr int DEFAULT_NODES = 300;
 constexpr int NODE_LIMIT = 5000;
 constexpr int TABLE_MB = 1;
 
-Engine engine;
+Session engine;
 SearchHooks hooks;
 const SearchHooks* uci_hooks;
 std::vector<std::string> lines;
@@ -59,11 +61,13 @@ bool take_line(bool only_marked) {
 
 // Limit words on a line read during the search change the running search's limits too: the
 // node bound is put back after each such line.
-void bound_nodes(Engine* e) {
-  if (e->limits.nodes <= 0 || e->limits.nodes > NODE_LIMIT) e->limits.nodes = DEFAULT_NODES;
+void bound_nodes(Session* e) {
+  SearchLimits* l = &e->engine.limits;
+  if (l->nodes <= 0 || l->nodes > NODE_LIMIT) l->nodes = DEFAULT_NODES;
 }
 
-void poll_lines(Engine* e) {
+void poll_lines(void* context) {
+  Session* e = static_cast<Session*>(context);
   if (!take_line(true)) return;
   uci_handle_line(e);
   bound_nodes(e);
@@ -71,10 +75,10 @@ void poll_lines(Engine* e) {
 
 // What the loop's wait for "stop" does after an infinite or ponder search, reading from the
 // input instead of standard input; when the input runs out the interface says "stop".
-void wait_for_stop(Engine* e) {
-  while (!e->idle && (e->limits.infinite || e->pondering)) {
+void wait_for_stop(Session* e) {
+  while (!e->engine.idle && (e->engine.limits.infinite || e->engine.pondering)) {
     if (!take_line(false)) {
-      e->idle = 1;
+      e->engine.idle = 1;
       break;
     }
     uci_handle_line(e);
@@ -82,15 +86,15 @@ void wait_for_stop(Engine* e) {
   }
 }
 
-void report_best_move(Engine* e, Move best, Move ponder) {
-  wait_for_stop(e);
-  uci_hooks->report_best_move(e, best, ponder);
+void report_best_move(void* context, const Position* root, Move best, Move ponder) {
+  wait_for_stop(static_cast<Session*>(context));
+  uci_hooks->report_best_move(context, root, best, ponder);
 }
 
 void start_engine() {
   fuzz::reset_engine(&engine, TABLE_MB);
-  engine.protocol = PROTOCOL_UCI;
-  engine.hooks = &hooks;
+  uci_bind_session(&engine);
+  engine.engine.hooks = &hooks;
 }
 
 }  // namespace
@@ -113,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   start_engine();
   while (take_line(false)) {
     uci_handle_line(&engine);
-    if (engine.idle) continue;
+    if (engine.engine.idle) continue;
     bound_nodes(&engine);
-    if (!search_root(&engine)) {
+    if (!run_search(&engine.search)) {
       std::printf("info string Error: No legal moves\n");
       wait_for_stop(&engine);
       std::printf("bestmove 0000\n");

@@ -24,7 +24,7 @@ constexpr int FUZZ_TABLE_MB = 1;
 // A search that its node limit stopped would otherwise start again for ever.
 constexpr int FUZZ_SEARCHES_PER_LINE = 2;
 
-Engine fuzz_engine;
+Session fuzz_engine;
 GameRecord fuzz_game;
 SearchHooks fuzz_hooks;
 std::vector<std::string> fuzz_lines;
@@ -55,8 +55,8 @@ bool fuzz_take_line(bool only_marked) {
   return true;
 }
 
-void fuzz_poll(Engine* e) {
-  if (fuzz_take_line(true)) xboard_dispatch(e);
+void fuzz_poll(void* context) {
+  if (fuzz_take_line(true)) xboard_dispatch(static_cast<Session*>(context));
 }
 
 void fuzz_start() {
@@ -64,9 +64,8 @@ void fuzz_start() {
   fuzz::reset_engine(&fuzz_engine, FUZZ_TABLE_MB);
   fuzz_clock = 0;
   fuzz_game.tick = fake_tick;
-  fuzz_engine.protocol = PROTOCOL_XBOARD;
-  fuzz_engine.game_area = &fuzz_game;
-  fuzz_engine.hooks = &fuzz_hooks;
+  xboard_bind_session(&fuzz_engine, &fuzz_game);
+  fuzz_engine.engine.hooks = &fuzz_hooks;
 }
 
 }  // namespace
@@ -83,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_lines = fuzz::split_lines(data, size);
   fuzz_next = 0;
   fuzz_start();
-  Engine* engine = &fuzz_engine;
+  Session* engine = &fuzz_engine;
+  SearchLimits* limits = &engine->engine.limits;
   GameRecord& game = fuzz_game;
   // The loop's first line must be "protover 2"; any other ends the run.
   if (!fuzz_take_line(false)) return 0;
@@ -100,18 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     ++searches;
-    if (engine->limits.nodes <= 0 || engine->limits.nodes > FUZZ_NODE_LIMIT) engine->limits.nodes = FUZZ_DEFAULT_NODES;
+    if (limits->nodes <= 0 || limits->nodes > FUZZ_NODE_LIMIT) limits->nodes = FUZZ_DEFAULT_NODES;
     game.searching = 1;
     const size_t before = fuzz_next;
-    const int searched = search_root(engine);
+    const int searched = run_search(&engine->search);
     game.searching = 0;
     apply_pending_tables(engine);
     if (!searched) {
       game.mode = MODE_WAIT;
-    } else if (!engine->idle && (game.mode == MODE_PONDER || game.mode == MODE_ANALYZE)) {
+    } else if (!engine->engine.idle && (game.mode == MODE_PONDER || game.mode == MODE_ANALYZE)) {
       game.search_finished = 1;
     }
-    engine->idle = 1;
+    engine->engine.idle = 1;
     if (fuzz_next != before) searches = 0;
   }
   return 0;

@@ -11,9 +11,13 @@
 #include <new>
 
 #include "board/keys.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "platform/platform.h"
+#include "protocol/report.h"
+#include "search/context.h"
 #include "search/search.h"
 #include "search/tables.h"
 
@@ -60,81 +64,93 @@ constexpr const char* BENCH_POSITIONS[] = {
     "rkbbnnqr/pppppppp/8/8/8/8/PPPPPPPP/RKBBNNQR w HAha - 0 1",
 };
 
-// The bench's record and the session it runs for. Input that arrives meanwhile is the
+// The bench's records and the session it runs for. Input that arrives meanwhile is the
 // session's to handle, as during its own search.
 struct BenchRun {
   Engine record;
-  Engine* session;
+  SearchContext search;
+  Session* session;
   HashKeys run_keys, bench_keys;
 };
 
 // Polls the session's input under the run's own keys (a command may make a move in the
 // game) and hands a stop request on to the bench.
-void poll_for_session(Engine* record) {
-  BenchRun* run = static_cast<BenchRun*>(record->hooks->context);
-  Engine* session = run->session;
+void poll_for_session(void* context) {
+  BenchRun* run = static_cast<BenchRun*>(context);
+  Session* session = run->session;
   load_keys(&run->run_keys);
-  session->hooks->poll_input(session);
+  session->engine.hooks->poll_input(session->engine.hook_context);
   load_keys(&run->bench_keys);
-  record->idle = session->idle;
+  run->record.idle = session->engine.idle;
 }
 
-// The record at its defaults with its tables at their default sizes; false when the memory
-// for them cannot be had (a smaller table would change the count).
-bool set_up_record(Engine* engine) {
-  engine_reset(engine);
-  const bool full = resize_table(engine, TABLE_TT, DEFAULT_TT_MB) == DEFAULT_TT_MB &&
-                    resize_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB) == DEFAULT_EVAL_CACHE_MB &&
-                    resize_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB) == DEFAULT_PAWN_CACHE_MB;
-  if (!full) free_tables(engine);
+// The time allocation, as a search shows it when the session has debug output on.
+void report_allocation(void* context, const SearchLimits* limits) {
+  const Session* session = static_cast<BenchRun*>(context)->session;
+  if (!session->engine.debug_output) return;
+  print_allocation(limits, session->protocol == PROTOCOL_UCI ? "info string" : session->protocol == PROTOCOL_XBOARD ? "#" : "");
+}
+
+// The records at their defaults with the tables at their default sizes; false when the
+// memory for them cannot be had (a smaller table would change the count).
+bool set_up_record(BenchRun* run) {
+  engine_reset(&run->record);
+  init_search_context(&run->search, &run->record);
+  SearchContext* ctx = &run->search;
+  const bool full = resize_table(ctx, TABLE_TT, DEFAULT_TT_MB) == DEFAULT_TT_MB &&
+                    resize_table(ctx, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB) == DEFAULT_EVAL_CACHE_MB &&
+                    resize_table(ctx, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB) == DEFAULT_PAWN_CACHE_MB;
+  if (!full) free_tables(ctx);
   return full;
 }
 
 }  // namespace
 
-BenchResult bench_command(Engine* session) {
+BenchResult bench_command(Session* session) {
   const std::unique_ptr<BenchRun> run(new (std::nothrow) BenchRun());
-  if (!run || !set_up_record(&run->record)) {
+  if (!run || !set_up_record(run.get())) {
     std::printf("# bench: not enough memory\n");
     return BenchResult{};
   }
   Engine* engine = &run->record;
-  engine->protocol = session->protocol;          // the form of its debug lines
-  engine->debug_output = session->debug_output;  // the time allocation, as a search shows it
-  // The bench prints nothing from the search, but reads input as a search does: "stop"
-  // ends it early.
+  SearchContext* ctx = &run->search;
+  // The bench prints nothing from the search but the time allocation, and reads input as a
+  // search does: "stop" ends it early.
   SearchHooks listening = {};
-  if (session->hooks && session->hooks->poll_input) listening.poll_input = poll_for_session;
-  listening.context = run.get();
+  listening.report_allocation = report_allocation;
+  if (session->engine.hooks && session->engine.hooks->poll_input) listening.poll_input = poll_for_session;
   engine->hooks = &listening;
+  engine->hook_context = run.get();
   run->session = session;
   save_keys(&run->run_keys);
   seed_random(BENCH_SEED[0], BENCH_SEED[1]);
   fill_keys();
   save_keys(&run->bench_keys);
-  session->idle = 0;  // commands now act as during a search
+  session->engine.idle = 0;  // commands now act as during a search
 
   bool stopped = false;
   uint64_t nodes = 0;
   uint32_t ms = 0;  // searching only: clearing the tables is not the search's speed
+  int32_t fen_version = FEN_STANDARD;
   for (const char* fen : BENCH_POSITIONS) {
-    if (!read_fen(&engine->pos, fen, &engine->fen_version)) continue;
-    clear_tables(engine);
-    clear_search(engine);
+    if (!read_fen(&ctx->pos, fen, &fen_version)) continue;
+    clear_tables(ctx);
+    clear_limits(engine, true);
+    clear_search_state(ctx);
     engine->limits = SearchLimits{};
     engine->limits.depth = BENCH_DEPTH;
     engine->tt_seq = 0;
     engine->idle = 0;
     const uint32_t start = tick_count();
-    search_root(engine);
+    search_root(ctx);
     ms += tick_count() - start;
-    nodes += engine->stats.node_count;
+    nodes += ctx->stats.node_count;
     if ((stopped = engine->idle)) break;
   }
 
   load_keys(&run->run_keys);
-  free_tables(engine);
-  session->idle = 1;
+  free_tables(ctx);
+  session->engine.idle = 1;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
   return BenchResult{1, nodes, nps};

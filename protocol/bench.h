@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct Engine;
+struct Session;
 
 struct BenchResult {
   int ran;  // 0: the tables could not be had, and nothing was searched
@@ -13,4 +13,4 @@ struct BenchResult {
 
 // Prints "# bench: <nodes> nodes <ms> ms <nps> nps". Searches in a record and tables of its
 // own, so the session's position, options, tables and hash keys stay as they were.
-BenchResult bench_command(Engine* engine);
+BenchResult bench_command(Session* session);

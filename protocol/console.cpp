@@ -11,6 +11,7 @@
 #include "board/perft.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
 #include "protocol/bench.h"
@@ -31,9 +32,9 @@ const char* square_name(int sq) {
 }
 
 // The position a person looks at: under xboard the game position, once there is one.
-Position* shown_position(Engine* engine) {
-  GameRecord* game = engine->game_area;
-  return game && game->position.occupied ? &game->position : &engine->pos;
+Position* shown_position(Session* session) {
+  GameRecord* game = session->game_area;
+  return game && game->position.occupied ? &game->position : &session->search.pos;
 }
 
 void print_rank_note(const Position* pos, int rank) {
@@ -97,28 +98,28 @@ void print_position(const Position* pos) {
   std::printf("#     *------------------------*\n#       a  b  c  d  e  f  g  h \n\n");
 }
 
-void print_legal_moves(Engine* engine) {
+void print_legal_moves(Session* session) {
   MoveList list;
-  init_move_list(&list, &engine->pos, engine->state.move_stack);
+  init_move_list(&list, &session->search.pos, session->search.state.move_stack);
   gen_legal_moves(&list);
   std::printf("# ------------\n# ");
   for (ScoredMove* m = list.begin; m != list.end; ++m) {
     char text[8];
-    format_move(text, m->move, &engine->pos, FEN_STANDARD);
+    format_move(text, m->move, &session->search.pos, FEN_STANDARD);
     std::printf("%s\n# ", text);
   }
   std::printf("------------\n");
 }
 
-void print_hash_entries(Engine* engine) {
-  const Position* pos = &engine->pos;
+void print_hash_entries(Session* session) {
+  const Position* pos = &session->search.pos;
   std::printf("# Transposition table:\n");
-  if (!engine->tt.memory) return;
-  const TTBucket* bucket = table_slot<TTBucket>(engine->tt, pos->hash_key);
+  if (!session->engine.tt.memory) return;
+  const TTBucket* bucket = table_slot<TTBucket>(session->engine.tt, pos->hash_key);
   for (const TTEntry& e : bucket->entries) {
     if (e.key != pos->hash_key) continue;
     char text[8];
-    format_move(text, tt_move(e.data), pos, engine->fen_version);
+    format_move(text, tt_move(e.data), pos, session->fen_version);
     std::printf("# Flag = %d Depth = %d Seq. = %d Value = %d Move = %s\n", tt_flag(e.data), tt_depth(e.data),
                 tt_seq_of(e.data), tt_value(e.data), text);
   }
@@ -127,18 +128,18 @@ void print_hash_entries(Engine* engine) {
 // Input is read while a count runs, as during a search: "stop" ends it, "quit" ends the run,
 // "isready" is answered; at the end of input the count finishes and prints its line.
 bool input_interrupts(void* context) {
-  Engine* engine = static_cast<Engine*>(context);
-  call_hook(engine->hooks, &SearchHooks::poll_input, engine);
-  return engine->idle;
+  Session* session = static_cast<Session*>(context);
+  call_hook(session->engine.hooks, &SearchHooks::poll_input, session);
+  return session->engine.idle;
 }
 
 // Prints one line per root move and the total with timing, as "# perft N: ...".
-void perft_command(Engine* engine, Position* pos, int depth) {
+void perft_command(Session* session, Position* pos, int depth) {
   // Each ply's list needs room in the move stack (and no deeper count would ever finish).
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
-  ScoredMove* stack = engine->state.move_stack;
-  PerftInterrupt interrupt{input_interrupts, engine, 0, false};
-  engine->idle = 0;  // commands now act as during a search
+  ScoredMove* stack = session->search.state.move_stack;
+  PerftInterrupt interrupt{input_interrupts, session, 0, false};
+  session->engine.idle = 0;  // commands now act as during a search
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -152,11 +153,11 @@ void perft_command(Engine* engine, Position* pos, int depth) {
       if (interrupt.stopped) break;
       nodes += count;
       char text[8];
-      format_move(text, m->move, pos, engine->fen_version);
+      format_move(text, m->move, pos, session->fen_version);
       std::printf("# %s: %" PRIu64 "\n", text, count);
     }
   }
-  engine->idle = 1;
+  session->engine.idle = 1;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,
@@ -165,26 +166,24 @@ void perft_command(Engine* engine, Position* pos, int depth) {
 
 }  // namespace
 
-int console_command(Engine* engine, const char* word, WordReader* rest) {
-  if (!engine->idle) return 0;
+int console_command(Session* session, const char* word, WordReader* rest) {
+  if (!session->engine.idle) return 0;
   if (begins_with(word, "printposition")) {
-    print_position(shown_position(engine));
+    print_position(shown_position(session));
   } else if (begins_with(word, "legalmove")) {
-    print_legal_moves(engine);
+    print_legal_moves(session);
   } else if (begins_with(word, "prin")) {
-    print_hash_entries(engine);
+    print_hash_entries(session);
   } else if (!std::strcmp(word, "perft")) {
-    Position copy = *shown_position(engine);  // perft must not disturb the position
+    Position copy = *shown_position(session);  // perft must not disturb the position
     const char* depth = next_word(rest);
-    perft_command(engine, &copy, depth ? parse_int(depth) : 1);
+    perft_command(session, &copy, depth ? parse_int(depth) : 1);
   } else if (!std::strcmp(word, "bench")) {
-    bench_command(engine);
+    bench_command(session);
   } else if (!std::strcmp(word, "eval")) {
-    // The engine evaluates its own position: the shown one is copied in and back.
-    const Position own = engine->pos;
-    engine->pos = *shown_position(engine);
-    std::printf("# eval: %d\n", evaluate(engine, -MATE_SCORE, MATE_SCORE));
-    engine->pos = own;
+    // With the main search's caches, as its search would evaluate the shown position.
+    SearchContext* ctx = &session->search;
+    std::printf("# eval: %d\n", evaluate(shown_position(session), &ctx->caches, &ctx->stats, -MATE_SCORE, MATE_SCORE));
   } else {
     return 0;
   }

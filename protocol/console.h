@@ -1,9 +1,9 @@
 // Diagnostics for a person at the console: board, legal moves, hash entries, perft, eval.
 #pragma once
 
-struct Engine;
+struct Session;
 struct WordReader;
 
 // word is the command word; rest holds the rest of the line. Returns 1 when it was a
 // diagnostic and was carried out (only while idle), else 0.
-int console_command(Engine* engine, const char* word, WordReader* rest);
+int console_command(Session* session, const char* word, WordReader* rest);

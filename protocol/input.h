@@ -2,17 +2,17 @@
 // end of the run.
 #pragma once
 
-struct Engine;
+struct Session;
 
 // Reads the next line into the engine's line buffer, waiting for it; 1 when one was read.
 // A line too long for the buffer is dropped (a debug line says so). The end of input ends
 // the run as "quit" when the engine is idle; else see end_of_input, and 0 is returned.
-int read_command_line(Engine* engine);
+int read_command_line(Session* session);
 // When a whole line is waiting, reads it and runs it through the front end's dispatcher.
-void poll_input(Engine* engine);
+void poll_input(Session* session);
 // The end of input during a search: the search goes on to its own limits, or, when it has
 // none (infinite, pondering, no clock), ends as soon as its first iteration is done; either
 // way its move is printed.
-void end_of_input(Engine* engine);
+void end_of_input(Session* session);
 // Frees the three tables and ends the process with status 0.
-[[noreturn]] void quit_engine(Engine* engine);
+[[noreturn]] void quit_engine(Session* session);

@@ -2,6 +2,7 @@
 #include "protocol/options.h"
 
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "engine/options.h"
 #include "protocol/text.h"
 #include "search/tables.h"
@@ -20,6 +21,6 @@ const EngineOption* find_option(const char* text, int protocol) {
 
 int option_table(Engine* engine, const EngineOption* option) {
   int table = TABLE_TT;
-  while (table + 1 < TABLE_COUNT && &table_handle(engine, table)->size_mb != option->field(engine)) ++table;
+  while (table + 1 < TABLE_COUNT && table_size_field(engine, table) != option->field(engine)) ++table;
   return table;
 }

@@ -6,11 +6,12 @@
 
 #include "board/notation.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "eval/eval.h"
 
-void debug_line(const Engine* engine, const char* text) {
-  if (!engine->debug_output) return;
-  std::printf(engine->protocol == PROTOCOL_XBOARD ? "# %s\n" : "info string %s\n", text);
+void debug_line(const Session* session, const char* text) {
+  if (!session->engine.debug_output) return;
+  std::printf(session->protocol == PROTOCOL_XBOARD ? "# %s\n" : "info string %s\n", text);
 }
 
 void print_pv_moves(const PVLine* line, const Position* pos, int fen_version) {
@@ -27,8 +28,14 @@ double percent(uint32_t count, uint32_t total) { return total ? 100.0 * double(c
 
 }  // namespace
 
-void print_search_stats(const Engine* engine, const char* prefix) {
-  const SearchStats* s = &engine->stats;
+void print_allocation(const SearchLimits* l, const char* prefix) {
+  std::printf("%s Time allocation:\n", prefix);
+  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, l->budget, l->reserve, l->movestogo);
+  std::printf("%s White : %d / %d\n", prefix, l->wtime, l->winc);
+  std::printf("%s Black : %d / %d\n", prefix, l->btime, l->binc);
+}
+
+void print_search_stats(const SearchStats* s, const char* prefix) {
   const uint32_t nodes = s->node_count;
   std::printf("%sTransposition Table: [Hits %u (%.2f%%) | Moves %u (%.2f%%) | IID calls: %u (%.2f%%)]\n", prefix,
               s->tt_hits, percent(s->tt_hits, nodes), s->tt_moves, percent(s->tt_moves, nodes), s->iid_calls,

@@ -19,8 +19,10 @@
 #include "protocol/report.h"
 #include "protocol/uci_search.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tables.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "engine/options.h"
 #include "engine/version.h"
 
@@ -29,9 +31,9 @@ namespace {
 constexpr int CONSOLE_INFO_DEPTH = 16;
 
 // The legal move that the text names, or NO_MOVE.
-Move legal_move_from_text(Engine* engine, const char* text, ScoredMove* buffer) {
-  const Move m = parse_move(text, &engine->pos);
-  return m != NO_MOVE && is_legal_move(&engine->pos, m, buffer) ? m : NO_MOVE;
+Move legal_move_from_text(Session* session, const char* text, ScoredMove* buffer) {
+  const Move m = parse_move(text, &session->search.pos);
+  return m != NO_MOVE && is_legal_move(&session->search.pos, m, buffer) ? m : NO_MOVE;
 }
 
 // UCI has no error reply; interfaces show or log these lines.
@@ -45,14 +47,14 @@ int ignored_while_searching(const char* command) {
 }
 
 // Resizes a table; with debug output on, says so when less memory than asked was had.
-int set_table_size(Engine* engine, int table, int megabytes) {
+int set_table_size(Session* session, int table, int megabytes) {
   static constexpr const char* NAMES[3] = {"Transposition table", "Evaluation cache", "Pawn cache"};
   const int wanted = table_size_wanted(megabytes);
-  const int got = resize_table(engine, table, megabytes);
+  const int got = resize_table(&session->search, table, megabytes);
   if (got != wanted) {
     char text[128];
     std::snprintf(text, sizeof text, "%s: %d MB not available, using %d MB", NAMES[table], wanted, got);
-    debug_line(engine, text);
+    debug_line(session, text);
   }
   return got != 0;
 }
@@ -73,7 +75,7 @@ int clamp_option(const char* name, const char* text, int low, int high) {
 
 // FEN_Version and UCI_Chess960 choose the castling notation for the games to come and, at
 // once, for this one.
-void set_fen_version(Engine* engine, int version) { engine->fen_version_option = engine->fen_version = version; }
+void set_fen_version(Session* session, int version) { session->engine.fen_version_option = session->fen_version = version; }
 
 // A combo's var that the text begins with; the last one when none.
 int combo_choice(const EngineOption* option, const char* text) {
@@ -88,49 +90,49 @@ const char* look_at_value(const WordReader* words, WordReader* ahead) {
   return next_word(ahead) ? next_word(ahead) : nullptr;
 }
 
-int set_notation_option(Engine* engine, const EngineOption* option, WordReader* words) {
+int set_notation_option(Session* session, const EngineOption* option, WordReader* words) {
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
   if (option->type == OPTION_COMBO) {
     if (!value) return OPTION_FAILED;
     *words = ahead;
-    set_fen_version(engine, combo_choice(option, value));
+    set_fen_version(session, combo_choice(option, value));
     return OPTION_DONE;
   }
   // An interface in Chess960 mode reads castling only as king takes rook, and in standard
   // mode only as the king's two-square step. The value is looked at but not consumed,
   // like the other options that take none.
   if (value) {
-    set_fen_version(engine, begins_with(value, "true")    ? FEN_CHESS960
+    set_fen_version(session, begins_with(value, "true")    ? FEN_CHESS960
                             : begins_with(value, "false") ? FEN_STANDARD
-                                                          : engine->fen_version_option);
+                                                          : session->engine.fen_version_option);
   }
   return OPTION_DONE;
 }
 
 // "setoption name <Name> value <V>", read from the option's name on. Options that take no
 // value leave the following words to the dispatcher.
-int set_option_value(Engine* engine, const EngineOption* option, WordReader* words) {
+int set_option_value(Session* session, const EngineOption* option, WordReader* words) {
   if (option->effect == EFFECT_REFUSED) return OPTION_FAILED;
   if (option->effect == EFFECT_CLEAR_TABLES) {
-    clear_tables(engine);
+    clear_tables(&session->search);
     return OPTION_DONE;
   }
-  if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(engine, option, words);
+  if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(session, option, words);
   if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
   if (!value) return OPTION_FAILED;
   *words = ahead;
   if (option->type == OPTION_CHECK) {
-    *option->field(engine) = begins_with(value, "true");
+    *option->field(&session->engine) = begins_with(value, "true");
     return OPTION_DONE;
   }
   if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
   const int clamped = clamp_option(option->name, value, option->min, option->max);
   if (option->effect == EFFECT_TABLE_SIZE)
-    return set_table_size(engine, option_table(engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
-  if (option->field) *option->field(engine) = clamped;
+    return set_table_size(session, option_table(&session->engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
+  if (option->field) *option->field(&session->engine) = clamped;
   return OPTION_DONE;
 }
 
@@ -151,13 +153,13 @@ const char* joined_option_name(const char* name, WordReader* words) {
 }
 
 // A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
-int set_option(Engine* engine, WordReader* words) {
+int set_option(Session* session, WordReader* words) {
   const char* name = next_word(words);
   if (!name) return OPTION_FAILED;
   name = joined_option_name(name, words);
   const WordReader value_words = *words;
   const EngineOption* option = find_option(name, PROTOCOL_UCI);
-  if (option && set_option_value(engine, option, words)) return OPTION_DONE;
+  if (option && set_option_value(session, option, words)) return OPTION_DONE;
   if (option && option->effect == EFFECT_REFUSED) return OPTION_FAILED;
   WordReader ahead;
   const char* value = look_at_value(&value_words, &ahead);
@@ -169,8 +171,8 @@ int set_option(Engine* engine, WordReader* words) {
 
 // A limit named is a limit, also at 0: a depth or a node count of 0 asks for the first
 // iteration only (it always completes), a clock or a time per move of 0 for its move at once.
-void set_limit(Engine* engine, int32_t SearchLimits::*field, int value) {
-  SearchLimits* l = &engine->limits;
+void set_limit(Session* session, int32_t SearchLimits::*field, int value) {
+  SearchLimits* l = &session->engine.limits;
   if (field == &SearchLimits::depth || field == &SearchLimits::nodes) value = std::max(value, 1);
   if (field == &SearchLimits::depth) value = std::min(value, MAX_PLY);
   if (field == &SearchLimits::movetime) l->movetime_given = 1;
@@ -191,53 +193,53 @@ struct UciCommand {
   const char* word;
   DuringSearch during_search;
   // searching: a search ran when the line came.
-  Step (*run)(Engine* engine, WordReader* words, bool searching);
+  Step (*run)(Session* session, WordReader* words, bool searching);
 };
 
-Step isready(Engine*, WordReader*, bool) {
+Step isready(Session*, WordReader*, bool) {
   std::printf("readyok\n");
   return STEP_ENDS_LINE;
 }
 
-Step ponderhit(Engine* engine, WordReader*, bool searching) {
+Step ponderhit(Session* session, WordReader*, bool searching) {
   // The budget counts from the line's arrival, not from when the search read it.
-  if (searching && engine->pondering) ponder_hit_at(engine, input_line_tick());
-  engine->pondering = 0;
+  if (searching && session->engine.pondering) ponder_hit_at(&session->engine, input_line_tick());
+  session->engine.pondering = 0;
   return STEP_ENDS_LINE;
 }
 
-Step stop(Engine* engine, WordReader*, bool) {
-  engine->idle = 1;
+Step stop(Session* session, WordReader*, bool) {
+  session->engine.idle = 1;
   return STEP_ENDS_LINE;
 }
 
 // Refused during a search: a table must not change under it.
-Step setoption(Engine* engine, WordReader* words, bool) {
-  if (!next_word(words) || !set_option(engine, words)) return STEP_FAILED;  // skips "name"
+Step setoption(Session* session, WordReader* words, bool) {
+  if (!next_word(words) || !set_option(session, words)) return STEP_FAILED;  // skips "name"
   return STEP_NEXT;
 }
 
-Step ucinewgame(Engine* engine, WordReader*, bool) {
-  clear_tables(engine);
-  clear_search(engine);
+Step ucinewgame(Session* session, WordReader*, bool) {
+  clear_tables(&session->search);
+  clear_search(session);
   // A Shredder-FEN of the last game chose king-takes-rook castling for that game only.
-  engine->fen_version = engine->fen_version_option;
-  seed_strength(engine);
+  session->fen_version = session->engine.fen_version_option;
+  seed_strength(&session->engine);
   return STEP_ENDS_LINE;
 }
 
 // "startpos", "fen" and "moves" that follow are commands of their own.
-Step position(Engine*, WordReader*, bool) { return STEP_NEXT; }
+Step position(Session*, WordReader*, bool) { return STEP_NEXT; }
 
-Step startpos(Engine* engine, WordReader*, bool) {
-  set_start_position(&engine->pos);
+Step startpos(Session* session, WordReader*, bool) {
+  set_start_position(&session->search.pos);
   return STEP_NEXT;
 }
 
 // "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
-Step fen(Engine* engine, WordReader* words, bool) {
+Step fen(Session* session, WordReader* words, bool) {
   char text[MAX_FEN_TEXT + 1];
-  if (join_fen_words(words, text, "moves") && read_fen(&engine->pos, text, &engine->fen_version)) return STEP_NEXT;
+  if (join_fen_words(words, text, "moves") && read_fen(&session->search.pos, text, &session->fen_version)) return STEP_NEXT;
   const size_t n = std::strlen(text);
   if (n > 0) text[n - 1] = '\0';  // the blank after the last word
   refused("Illegal position, kept the previous one", n > 0 ? text : "(none)");
@@ -245,52 +247,52 @@ Step fen(Engine* engine, WordReader* words, bool) {
 }
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
-Step moves(Engine* engine, WordReader* words, bool) {
+Step moves(Session* session, WordReader* words, bool) {
   while (const char* word = next_word(words)) {
-    history_make_room(&engine->pos);
-    const Move m = legal_move_from_text(engine, word, engine->state.move_stack);
+    history_make_room(&session->search.pos);
+    const Move m = legal_move_from_text(session, word, session->search.state.move_stack);
     if (m == NO_MOVE) {
       refused("Illegal move, it and the moves after it were not made", word);
       return STEP_ENDS_LINE;
     }
-    make_move(&engine->pos, m);
+    make_move(&session->search.pos, m);
   }
   return STEP_ENDS_LINE;
 }
 
 // Refused during a search: its limits must not reach the running one.
-Step go(Engine* engine, WordReader*, bool) {
-  engine->idle = 0;
+Step go(Session* session, WordReader*, bool) {
+  session->engine.idle = 0;
   return STEP_NEXT;
 }
 
-Step ponder(Engine* engine, WordReader*, bool) {
-  engine->pondering = 1;
+Step ponder(Session* session, WordReader*, bool) {
+  session->engine.pondering = 1;
   return STEP_NEXT;
 }
 
 template <int32_t SearchLimits::*field>
-Step limit(Engine* engine, WordReader* words, bool) {
+Step limit(Session* session, WordReader* words, bool) {
   const char* number = next_word(words);
   if (!number) return STEP_FAILED;
-  set_limit(engine, field, parse_int(number));
+  set_limit(session, field, parse_int(number));
   return STEP_NEXT;
 }
 
-Step infinite(Engine* engine, WordReader*, bool) {
-  engine->limits.infinite = 1;
+Step infinite(Session* session, WordReader*, bool) {
+  session->engine.limits.infinite = 1;
   return STEP_NEXT;
 }
 
 // "searchmoves": the named legal moves, in the order given, are the only ones the root
 // searches.
-Step searchmoves(Engine* engine, WordReader* words, bool) {
-  SearchLimits* l = &engine->limits;
+Step searchmoves(Session* session, WordReader* words, bool) {
+  SearchLimits* l = &session->engine.limits;
   ScoredMove legal_buffer[MAX_MOVES];
   l->search_move_count = 0;
   const char* word;
   while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
-    const Move m = legal_move_from_text(engine, word, legal_buffer);
+    const Move m = legal_move_from_text(session, word, legal_buffer);
     bool repeated = false;
     for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
     if (m == NO_MOVE || repeated) continue;
@@ -300,15 +302,15 @@ Step searchmoves(Engine* engine, WordReader* words, bool) {
   return STEP_ENDS_LINE;
 }
 
-Step debug(Engine* engine, WordReader* words, bool) {
+Step debug(Session* session, WordReader* words, bool) {
   const char* state = next_word(words);
-  engine->debug_output = state && begins_with(state, "on");
+  session->engine.debug_output = state && begins_with(state, "on");
   return STEP_NEXT;
 }
 
-Step register_command(Engine*, WordReader*, bool) { return STEP_NEXT; }
+Step register_command(Session*, WordReader*, bool) { return STEP_NEXT; }
 
-Step quit(Engine* engine, WordReader*, bool) { quit_engine(engine); }
+Step quit(Session* session, WordReader*, bool) { quit_engine(session); }
 
 // Matched in this order; any other word is a console diagnostic, carried out only while idle.
 constexpr UciCommand COMMANDS[] = {
@@ -347,12 +349,12 @@ const UciCommand* find_command(const char* word) {
 
 }  // namespace
 
-void uci_print_identification(Engine* engine) {
+void uci_print_identification(Session* session) {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
   for (const EngineOption& o : engine_options()) {
     if (!o.name) continue;
-    const int value = o.field ? *o.field(engine) : o.default_value;
+    const int value = o.field ? *o.field(&session->engine) : o.default_value;
     std::printf("option name %s type ", o.name);
     switch (o.type) {
       case OPTION_SPIN:
@@ -374,44 +376,50 @@ void uci_print_identification(Engine* engine) {
   std::printf("uciok\n");
 }
 
-int uci_handle_line(Engine* engine) {
-  WordReader words = read_words(engine->line_buffer);
-  const bool searching = !engine->idle;
+int uci_handle_line(Session* session) {
+  WordReader words = read_words(session->line_buffer);
+  const bool searching = !session->engine.idle;
   while (const char* w = next_word(&words)) {
     const UciCommand* command = find_command(w);
     if (!command) {
-      console_command(engine, w, &words);
+      console_command(session, w, &words);
       return 1;
     }
     if (searching && command->during_search == REFUSED) return ignored_while_searching(w);
     if (searching && command->during_search == PASSED_OVER) return 1;
-    const Step step = command->run(engine, &words, searching);
+    const Step step = command->run(session, &words, searching);
     if (step != STEP_NEXT) return step;
   }
   return 1;
 }
 
+void uci_bind_session(Session* session) {
+  session->protocol = PROTOCOL_UCI;
+  session->dispatch = uci_handle_line;
+  session->engine.hooks = uci_search_hooks();
+  session->engine.hook_context = session;
+}
+
 void uci_loop() {
-  static Engine engine;  // large, and lives for the whole run
-  engine_reset(&engine);
+  static Session session;  // large, and lives for the whole run
+  session_reset(&session);
   // A person at a console reads every line: the current-move lines start deeper, where an
   // iteration takes long enough to want them.
-  engine.info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
-  uci_print_identification(&engine);
-  allocate_tables(&engine);
-  engine.protocol = PROTOCOL_UCI;
-  engine.hooks = uci_search_hooks();
+  session.engine.info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
+  uci_print_identification(&session);
+  allocate_tables(&session.search);
+  uci_bind_session(&session);
 
   for (;;) {
-    read_command_line(&engine);
-    uci_handle_line(&engine);
-    if (engine.idle) continue;
-    if (!search_root(&engine)) {
+    read_command_line(&session);
+    uci_handle_line(&session);
+    if (session.engine.idle) continue;
+    if (!run_search(&session.search)) {
       // An interface waits for "bestmove" whatever happens: the null move says there is none.
       std::printf("info string Error: No legal moves\n");
-      uci_wait_for_stop(&engine);
+      uci_wait_for_stop(&session);
       std::printf("bestmove 0000\n");
     }
-    clear_search(&engine);
+    clear_search(&session);
   }
 }

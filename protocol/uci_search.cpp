@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "eval/eval.h"
 #include "protocol/input.h"
 #include "protocol/report.h"
@@ -15,19 +16,22 @@
 
 namespace {
 
-void print_move_text(const Engine* engine, Move m) { print_move(stdout, m, &engine->pos, engine->fen_version); }
+Session* session_of(void* context) { return static_cast<Session*>(context); }
 
-void report_current_move(Engine* engine, int number, Move move) {
+void print_move_text(const Session* session, const Position* pos, Move m) { print_move(stdout, m, pos, session->fen_version); }
+
+void report_current_move(void* context, const Position* root, int number, Move move) {
   std::printf("info currmovenumber %d currmove ", number);
-  print_move_text(engine, move);
+  print_move_text(session_of(context), root, move);
   std::printf("\n");
 }
 
-void report_iteration(Engine* engine) {
-  const int lines = multipv_count(engine);
-  const int nodes = int(engine->stats.node_count), time = engine->limits.elapsed;
+void report_iteration(void* context, const SearchReport* report) {
+  const Session* session = session_of(context);
+  const int lines = report->line_count;
+  const int nodes = int(report->nodes), time = report->elapsed;
   for (int i = 0; i < lines; ++i) {
-    const PVLine* line = &engine->pv_lines[i];
+    const PVLine* line = &report->lines[i];
     const int s = line->score;
     if (is_mate_score(s)) {
       std::printf("info score mate %d depth %d nodes %d time %d ", mate_in_moves(s), line->depth, nodes, time);
@@ -40,41 +44,51 @@ void report_iteration(Engine* engine) {
     } else {
       std::printf("multipv %d pv ", i + 1);
     }
-    print_pv_moves(line, &engine->pos, engine->fen_version);
+    print_pv_moves(line, report->root, session->fen_version);
     std::printf("\n");
   }
 }
 
-void report_progress(Engine* engine) {
-  if (engine->state.iteration < engine->info_depth) return;
-  const int elapsed = engine->limits.elapsed;
-  const double nps = elapsed > 0 ? double(engine->stats.node_count) * 1000.0 / elapsed : 0.0;
-  std::printf("info depth %d time %d nodes %d nps %.0f hashfull %.0f\n", engine->state.iteration, elapsed,
-              int(engine->stats.node_count), nps, tt_hashfull(engine));
+void report_progress(void* context, const SearchReport* report) {
+  const Session* session = session_of(context);
+  if (report->iteration < session->engine.info_depth) return;
+  const int elapsed = report->elapsed;
+  const double nps = elapsed > 0 ? double(report->nodes) * 1000.0 / elapsed : 0.0;
+  std::printf("info depth %d time %d nodes %d nps %.0f hashfull %.0f\n", report->iteration, elapsed,
+              int(report->nodes), nps, report->hashfull);
 }
 
-void report_best_move(Engine* engine, Move best, Move ponder) {
-  uci_wait_for_stop(engine);
+void report_best_move(void* context, const Position* root, Move best, Move ponder) {
+  Session* session = session_of(context);
+  uci_wait_for_stop(session);
   std::printf("bestmove ");
-  print_move_text(engine, best);
+  print_move_text(session, root, best);
   if (ponder) {
     std::printf(" ponder ");
-    print_move_text(engine, ponder);
+    print_move_text(session, root, ponder);
   }
   std::printf("\n");
 }
 
-void report_stats(Engine* engine) { print_search_stats(engine, "info string "); }
+void report_stats(void* context, const SearchStats* stats) {
+  if (session_of(context)->engine.debug_output) print_search_stats(stats, "info string ");
+}
 
-constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration, report_progress, report_best_move,
-                                   report_stats,        poll_input,       uci_handle_line, nullptr};
+void report_allocation(void* context, const SearchLimits* limits) {
+  if (session_of(context)->engine.debug_output) print_allocation(limits, "info string");
+}
+
+void poll(void* context) { poll_input(session_of(context)); }
+
+constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration,  report_progress, report_best_move,
+                                   report_stats,        report_allocation, poll};
 
 }  // namespace
 
 const SearchHooks* uci_search_hooks() { return &UCI_HOOKS; }
 
-void uci_wait_for_stop(Engine* engine) {
-  while (!engine->idle && (engine->limits.infinite || engine->pondering)) {
-    if (read_command_line(engine)) uci_handle_line(engine);
+void uci_wait_for_stop(Session* session) {
+  while (!session->engine.idle && (session->engine.limits.infinite || session->engine.pondering)) {
+    if (read_command_line(session)) uci_handle_line(session);
   }
 }

@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "engine/options.h"
 #include "engine/version.h"
 #include "platform/line_reader.h"
@@ -23,6 +24,7 @@
 #include "protocol/options.h"
 #include "protocol/text.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tables.h"
 
 namespace {
@@ -49,7 +51,7 @@ constexpr Feature FEATURES[] = {
     {"playother", "1", false},
 };
 
-GameRecord* game_of(Engine* engine) { return engine->game_area; }
+GameRecord* game_of(Session* session) { return session->game_area; }
 
 bool has_position(const GameRecord* game) { return game->position.occupied != 0; }
 
@@ -89,25 +91,25 @@ int32_t minutes_to_ms(const char* text) { return text_to_ms(text, 60000.0); }
 int32_t seconds_to_ms(const char* text) { return text_to_ms(text, 1000.0); }
 
 // A table size asked for during a search waits for its end.
-void set_table(Engine* engine, int table, int megabytes) {
-  GameRecord* game = game_of(engine);
+void set_table(Session* session, int table, int megabytes) {
+  GameRecord* game = game_of(session);
   if (!game->searching) {
-    resize_table(engine, table, megabytes);
+    resize_table(&session->search, table, megabytes);
     return;
   }
   game->pending_table_mb[table] = megabytes;
 }
 
-void apply_pending_tables(Engine* engine) {
-  GameRecord* game = game_of(engine);
+void apply_pending_tables(Session* session) {
+  GameRecord* game = game_of(session);
   for (int table = TABLE_TT; table <= TABLE_PAWN_CACHE; ++table) {
-    if (game->pending_table_mb[table]) resize_table(engine, table, game->pending_table_mb[table]);
+    if (game->pending_table_mb[table]) resize_table(&session->search, table, game->pending_table_mb[table]);
     game->pending_table_mb[table] = 0;
   }
 }
 
 // "option NAME=VALUE", the rest of the line: a name may have blanks.
-int option(Engine* engine, const char*, WordReader* words) {
+int option(Session* session, const char*, WordReader* words) {
   const char* text = words->next;
   while (*text == ' ') ++text;
   const char* equals = std::strchr(text, '=');
@@ -117,12 +119,12 @@ int option(Engine* engine, const char*, WordReader* words) {
   if (!entry || !entry->field || (entry->zero_refused && value == 0)) return 1;
   // A size the table cannot take is brought into range as the table is resized.
   if (entry->effect == EFFECT_TABLE_SIZE) {
-    set_table(engine, option_table(engine, entry), value);
+    set_table(session, option_table(&session->engine, entry), value);
     return 1;
   }
-  int32_t* field = entry->field(engine);
+  int32_t* field = entry->field(&session->engine);
   *field = entry->type == OPTION_CHECK ? value != 0 : std::clamp(value, entry->min, entry->max);
-  if (field == &engine->debug_output && value) std::printf("# Debug output enabled\n");
+  if (field == &session->engine.debug_output && value) std::printf("# Debug output enabled\n");
   return 1;
 }
 
@@ -152,7 +154,7 @@ bool is_minutes(const char* text) {
 
 // "level MPS BASE INC". A malformed one is refused and the one before kept. A clock of 0 is
 // a clock: python-chess sends "level 0 0:00 0" below a second and "time" right after.
-int level(Engine* engine, const char*, WordReader* words) {
+int level(Session* session, const char*, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
   const char* increment = base ? next_word(words) : nullptr;
@@ -163,12 +165,12 @@ int level(Engine* engine, const char*, WordReader* words) {
     std::printf("Error (bad time control): level %s %s %s\n", mps, base, increment);
     return 0;
   }
-  GameRecord* game = game_of(engine);
+  GameRecord* game = game_of(session);
   game->control[WHITE] = game->control[BLACK] = control;
   restart_clocks(game);
   game->has_clock = 1;
   game->move_time = game->has_move_time = 0;
-  engine->limits.movetime = 0;
+  session->engine.limits.movetime = 0;
   return 1;
 }
 
@@ -187,24 +189,24 @@ int tell_time(GameRecord* game, int which, const char* word, const char* argumen
 
 // "setboard": four to six words joined, each followed by one blank. A refused text leaves
 // the game as it was, and the interface is told so.
-int setboard(Engine* engine, const char*, WordReader* words) {
+int setboard(Session* session, const char*, WordReader* words) {
   char text[MAX_FEN_TEXT + 1];
-  GameRecord* game = game_of(engine);
+  GameRecord* game = game_of(session);
   // After "variant fischerandom" castling stays "O-O": a Shredder-FEN must not switch it.
-  int32_t dialect = engine->fen_version;
+  int32_t dialect = session->fen_version;
   if (!join_fen_words(words, text) || !read_fen(&game->position, text, &dialect)) {
     std::printf("tellusererror Illegal position\n");
     return 1;
   }
-  if (!game->chess960) engine->fen_version = dialect;
+  if (!game->chess960) session->fen_version = dialect;
   game->ponder_move = 0;
   game->game_changed = 1;
   game->search_finished = 0;
   return 1;
 }
 
-void take_back(Engine* engine) {
-  GameRecord* game = game_of(engine);
+void take_back(Session* session) {
+  GameRecord* game = game_of(session);
   if (game->position.ply == 0) return;  // nothing to take back
   unmake_move(&game->position);
   game->ponder_move = 0;
@@ -212,30 +214,30 @@ void take_back(Engine* engine) {
   game->search_finished = 0;
 }
 
-int new_game(Engine* engine, const char*, WordReader*) {
-  GameRecord* game = game_of(engine);
+int new_game(Session* session, const char*, WordReader*) {
+  GameRecord* game = game_of(session);
   set_start_position(&game->position);
-  seed_strength(engine);
+  seed_strength(&session->engine);
   game->clock[WHITE].running = game->clock[BLACK].running = 0;
   game->ponder_move = 0;
   game->force = 0;
   game->mode = MODE_WAIT;
   game->game_changed = 1;
   game->search_finished = 0;
-  clear_clocks(engine);
+  clear_clocks(&session->engine);
   game->nps = 0;
   // "st" may come before or after "new"; either way it holds for the game.
-  engine->limits.movetime = game->move_time;
+  session->engine.limits.movetime = game->move_time;
   if (!game->has_move_time) restart_clocks(game);
   // A normal game after a Chess960 one writes castling as the king's two-square step again.
   if (game->chess960) {
     game->chess960 = 0;
-    engine->fen_version = FEN_STANDARD;
+    session->fen_version = FEN_STANDARD;
   }
   return 1;
 }
 
-int rejected(Engine*, const char*, WordReader* words) {
+int rejected(Session*, const char*, WordReader* words) {
   const char* feature = next_word(words);
   if (!feature) return 1;
   for (const Feature& f : FEATURES) {
@@ -250,14 +252,14 @@ int rejected(Engine*, const char*, WordReader* words) {
 }
 
 // The game's clocks as the search's limits; movestogo is the side to move's.
-void copy_clocks(Engine* engine) {
-  GameRecord* game = game_of(engine);
-  SearchLimits* l = &engine->limits;
+void copy_clocks(Session* session) {
+  GameRecord* game = game_of(session);
+  SearchLimits* l = &session->engine.limits;
   l->wtime = game->clock[WHITE].time_left;
   l->btime = game->clock[BLACK].time_left;
   l->winc = game->control[WHITE].increment;
   l->binc = game->control[BLACK].increment;
-  l->movestogo = game->clock[engine->pos.side].moves_to_go;
+  l->movestogo = game->clock[session->search.pos.side].moves_to_go;
   l->clocks_given = game->has_clock ? (1 << WHITE) | (1 << BLACK) : 0;
   l->movetime = game->move_time;
   l->movetime_given = game->has_move_time;
@@ -275,40 +277,40 @@ void copy_clocks(Engine* engine) {
 }
 
 // Prepares the engine for the search the mode asks for; false when there is none to run.
-bool prepare_search(Engine* engine) {
-  GameRecord* game = game_of(engine);
+bool prepare_search(Session* session) {
+  GameRecord* game = game_of(session);
   if (!has_position(game)) {
     game->mode = MODE_WAIT;
     return false;
   }
-  engine->pos = game->position;
-  engine->idle = 0;
-  engine->pondering = 0;
+  session->search.pos = game->position;
+  session->engine.idle = 0;
+  session->engine.pondering = 0;
   game->ponder_miss = 0;
   game->game_changed = 0;
   switch (game->mode) {
     case MODE_THINK:
-      engine->limits.infinite = 0;  // a finished analysis must not leave the clock off
-      copy_clocks(engine);
+      session->engine.limits.infinite = 0;  // a finished analysis must not leave the clock off
+      copy_clocks(session);
       return true;
     case MODE_PONDER: {
-      if (!is_legal_move(&engine->pos, game->ponder_move, game->move_buffer)) {
+      if (!is_legal_move(&session->search.pos, game->ponder_move, game->move_buffer)) {
         game->mode = MODE_WAIT;
-        engine->idle = 1;
+        session->engine.idle = 1;
         return false;
       }
-      make_move(&engine->pos, game->ponder_move);
-      engine->pondering = 1;
-      engine->limits.infinite = 0;
+      make_move(&session->search.pos, game->ponder_move);
+      session->engine.pondering = 1;
+      session->engine.limits.infinite = 0;
       std::printf("Hint: %s\n", game->hint);
-      copy_clocks(engine);
+      copy_clocks(session);
       return true;
     }
     case MODE_ANALYZE:
-      engine->limits.infinite = 1;
+      session->engine.limits.infinite = 1;
       return true;
     default:
-      engine->idle = 1;
+      session->engine.idle = 1;
       return false;
   }
 }
@@ -316,34 +318,34 @@ bool prepare_search(Engine* engine) {
 
 // The commands. Each returns 0 after an error or an ignored command, as xboard_dispatch does.
 
-int protover(Engine* engine, const char*, WordReader*) {
-  game_of(engine)->protover = 2;
+int protover(Session* session, const char*, WordReader*) {
+  game_of(session)->protover = 2;
   send_features();
   return 1;
 }
 
-int go(Engine* engine, const char* word, WordReader*) {
-  GameRecord* game = game_of(engine);
+int go(Session* session, const char* word, WordReader*) {
+  GameRecord* game = game_of(session);
   if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
   take_told_times(game, game->position.side);
   game->clock[game->position.side].running = 1;
   game->last_clock_event = game->tick();
   game->force = 0;
   game->mode = MODE_THINK;
-  engine->limits.infinite = 0;
+  session->engine.limits.infinite = 0;
   game->search_finished = 0;
   return 1;
 }
 
-int usermove(Engine* engine, const char*, WordReader* words) { return xboard_usermove(engine, words); }
+int usermove(Session* session, const char*, WordReader* words) { return xboard_usermove(session, words); }
 
 // Taken note of, or done by stopping the search: nothing more to do.
-int nothing_to_do(Engine*, const char*, WordReader*) { return 1; }
+int nothing_to_do(Session*, const char*, WordReader*) { return 1; }
 
-int quit(Engine* engine, const char*, WordReader*) { quit_engine(engine); }
+int quit(Session* session, const char*, WordReader*) { quit_engine(session); }
 
-int ping(Engine* engine, const char*, WordReader* words) {
-  GameRecord* game = game_of(engine);
+int ping(Session* session, const char*, WordReader* words) {
+  GameRecord* game = game_of(session);
   const char* token = next_word(words);
   // The token comes back as sent (made printable): an interface matches it as text.
   printable_word(token ? token : "", game->ping, sizeof game->ping);
@@ -355,25 +357,25 @@ int ping(Engine* engine, const char*, WordReader* words) {
 }
 
 // "result" and "exit": the game or the analysis is over.
-int end_game(Engine* engine, const char*, WordReader*) {
-  GameRecord* game = game_of(engine);
+int end_game(Session* session, const char*, WordReader*) {
+  GameRecord* game = game_of(session);
   game->mode = MODE_WAIT;
   game->search_finished = 0;
   return 1;
 }
 
-int variant(Engine* engine, const char*, WordReader* words) {
+int variant(Session* session, const char*, WordReader* words) {
   // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
   const char* name = next_word(words);
   if (name && begins_with(name, "fischerandom")) {
-    game_of(engine)->chess960 = 1;
-    engine->fen_version = FEN_ARENA;
+    game_of(session)->chess960 = 1;
+    session->fen_version = FEN_ARENA;
   }
   return 1;
 }
 
-int force(Engine* engine, const char*, WordReader*) {
-  GameRecord* game = game_of(engine);
+int force(Session* session, const char*, WordReader*) {
+  GameRecord* game = game_of(session);
   game->clock[WHITE].running = game->clock[BLACK].running = 0;
   game->force = 1;
   game->mode = MODE_WAIT;
@@ -381,8 +383,8 @@ int force(Engine* engine, const char*, WordReader*) {
   return 1;
 }
 
-int playother(Engine* engine, const char* word, WordReader*) {
-  GameRecord* game = game_of(engine);
+int playother(Session* session, const char* word, WordReader*) {
+  GameRecord* game = game_of(session);
   if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
   game->clock[game->position.side].running = 1;
   game->last_clock_event = game->tick();
@@ -392,99 +394,99 @@ int playother(Engine* engine, const char* word, WordReader*) {
 }
 
 // "white" and "black" belong to protocol version 1.
-int unknown(Engine*, const char* word, WordReader*) { return unknown_command(word); }
+int unknown(Session*, const char* word, WordReader*) { return unknown_command(word); }
 
-int st(Engine* engine, const char*, WordReader* words) {
+int st(Session* session, const char*, WordReader* words) {
   // "st 0" is a time per move too: the first iteration's move at once.
   if (const char* seconds = next_word(words)) {
-    GameRecord* game = game_of(engine);
+    GameRecord* game = game_of(session);
     game->move_time = seconds_to_ms(seconds);
     game->has_move_time = 1;
-    engine->limits.movetime = game->move_time;
+    session->engine.limits.movetime = game->move_time;
   }
   return 1;
 }
 
-int sd(Engine* engine, const char*, WordReader* words) {
+int sd(Session* session, const char*, WordReader* words) {
   // "sd 0" asks for the first iteration only.
-  if (const char* depth = next_word(words)) engine->limits.depth = std::clamp(parse_int(depth), 1, MAX_PLY);
+  if (const char* depth = next_word(words)) session->engine.limits.depth = std::clamp(parse_int(depth), 1, MAX_PLY);
   return 1;
 }
 
-int nps(Engine* engine, const char*, WordReader* words) {
-  if (const char* rate = next_word(words)) game_of(engine)->nps = std::clamp(parse_int(rate), 0, INT32_MAX);
+int nps(Session* session, const char*, WordReader* words) {
+  if (const char* rate = next_word(words)) game_of(session)->nps = std::clamp(parse_int(rate), 0, INT32_MAX);
   return 1;
 }
 
-int time_command(Engine* engine, const char* word, WordReader* words) {
-  return tell_time(game_of(engine), 0, word, next_word(words));
+int time_command(Session* session, const char* word, WordReader* words) {
+  return tell_time(game_of(session), 0, word, next_word(words));
 }
 
-int otim(Engine* engine, const char* word, WordReader* words) {
-  return tell_time(game_of(engine), 1, word, next_word(words));
+int otim(Session* session, const char* word, WordReader* words) {
+  return tell_time(game_of(session), 1, word, next_word(words));
 }
 
-int hint(Engine* engine, const char*, WordReader*) {
-  GameRecord* game = game_of(engine);
+int hint(Session* session, const char*, WordReader*) {
+  GameRecord* game = game_of(session);
   if (game->hint[0]) std::printf("Hint: %s\n", game->hint);
   return 1;
 }
 
-int undo(Engine* engine, const char*, WordReader*) {
-  take_back(engine);
+int undo(Session* session, const char*, WordReader*) {
+  take_back(session);
   return 1;
 }
 
 // Takes back a move pair: the person's move and the engine's answer.
-int remove_command(Engine* engine, const char*, WordReader*) {
-  take_back(engine);
-  take_back(engine);
+int remove_command(Session* session, const char*, WordReader*) {
+  take_back(session);
+  take_back(session);
   return 1;
 }
 
-int hard(Engine* engine, const char*, WordReader*) {
-  game_of(engine)->ponder = 1;
+int hard(Session* session, const char*, WordReader*) {
+  game_of(session)->ponder = 1;
   return 1;
 }
 
-int easy(Engine* engine, const char*, WordReader*) {
-  game_of(engine)->ponder = 0;
+int easy(Session* session, const char*, WordReader*) {
+  game_of(session)->ponder = 0;
   return 1;
 }
 
-int post(Engine* engine, const char*, WordReader*) {
-  game_of(engine)->nopost = 0;
+int post(Session* session, const char*, WordReader*) {
+  game_of(session)->nopost = 0;
   return 1;
 }
 
-int nopost(Engine* engine, const char*, WordReader*) {
-  game_of(engine)->nopost = 1;
+int nopost(Session* session, const char*, WordReader*) {
+  game_of(session)->nopost = 1;
   return 1;
 }
 
-int analyze(Engine* engine, const char* word, WordReader*) {
-  GameRecord* game = game_of(engine);
+int analyze(Session* session, const char* word, WordReader*) {
+  GameRecord* game = game_of(session);
   if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
-  engine->idle = 1;
+  session->engine.idle = 1;
   game->mode = MODE_ANALYZE;
   game->search_finished = 0;
   return 1;
 }
 
-int memory(Engine* engine, const char*, WordReader* words) {
+int memory(Session* session, const char*, WordReader* words) {
   if (const char* size = next_word(words)) {
     const int megabytes = parse_int(size);
-    set_table(engine, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
-    set_table(engine, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
-    set_table(engine, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+    set_table(session, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
+    set_table(session, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
+    set_table(session, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
   }
   return 1;
 }
 
 struct XboardCommand {
   const char* word;
-  bool stops_search;  // engine->idle is set before the handler runs
-  int (*run)(Engine* engine, const char* word, WordReader* words);
+  bool stops_search;  // session->engine.idle is set before the handler runs
+  int (*run)(Session* session, const char* word, WordReader* words);
 };
 
 // Matched in this order.
@@ -559,64 +561,70 @@ void answer_ping(GameRecord* game) {
   game->ping_waiting = 0;
 }
 
-int xboard_dispatch(Engine* engine) {
-  WordReader words = read_words(engine->line_buffer);
+int xboard_dispatch(Session* session) {
+  WordReader words = read_words(session->line_buffer);
   char* word = next_word(&words);
   if (!word) return 1;  // an empty line
   if (const XboardCommand* command = find_command(word)) {
-    if (command->stops_search) engine->idle = 1;
-    return command->run(engine, word, &words);
+    if (command->stops_search) session->engine.idle = 1;
+    return command->run(session, word, &words);
   }
-  if (console_command(engine, word, &words)) return 1;
+  if (console_command(session, word, &words)) return 1;
   // A person at a console may type a move without "usermove".
-  if (!gui_mode && is_game_move(game_of(engine), word)) {
+  if (!gui_mode && is_game_move(game_of(session), word)) {
     WordReader move = read_words(word);
-    return xboard_usermove(engine, &move);
+    return xboard_usermove(session, &move);
   }
   unknown_command(word);
   if (!gui_mode) std::printf("# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n");
   return 0;
 }
 
+void xboard_bind_session(Session* session, GameRecord* game) {
+  session->protocol = PROTOCOL_XBOARD;
+  session->game_area = game;
+  session->dispatch = xboard_dispatch;
+  session->engine.hooks = xboard_search_hooks();
+  session->engine.hook_context = session;
+}
+
 void xboard_loop() {
-  static Engine engine;     // large, and lives for the whole run
-  static GameRecord game;   // the game, zero at the start
+  static Session session;  // large, and lives for the whole run
+  static GameRecord game;  // the game, zero at the start
   if (gui_mode) ignore_interrupt_signal();  // the interface may send it
-  engine_reset(&engine);
-  allocate_tables(&engine);
+  session_reset(&session);
+  allocate_tables(&session.search);
   game.tick = tick_count;
   game.last_clock_event = tick_count();
-  engine.protocol = PROTOCOL_XBOARD;
-  engine.game_area = &game;
-  engine.hooks = xboard_search_hooks();
+  xboard_bind_session(&session, &game);
 
-  read_command_line(&engine);
-  xboard_dispatch(&engine);
+  read_command_line(&session);
+  xboard_dispatch(&session);
   if (game.protover != 2) {
     std::printf("Error (Mavo requires xboard version 2)\n");
-    quit_engine(&engine);
+    quit_engine(&session);
   }
   for (;;) {
     answer_ping(&game);
     // After the end of input only a search for a move of its own is still run.
-    if (input_ended() && game.mode != MODE_THINK) quit_engine(&engine);
+    if (input_ended() && game.mode != MODE_THINK) quit_engine(&session);
     // Waiting, or a ponder search or analysis that has already ended by itself.
-    if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&engine)) {
-      read_command_line(&engine);
-      xboard_dispatch(&engine);
+    if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&session)) {
+      read_command_line(&session);
+      xboard_dispatch(&session);
       continue;
     }
     const int mode = game.mode;
     game.searching = 1;
     game.quiet_since = game.tick();
-    const int searched = search_root(&engine);
+    const int searched = run_search(&session.search);
     game.searching = 0;
-    apply_pending_tables(&engine);
+    apply_pending_tables(&session);
     if (!searched) {
       game.mode = MODE_WAIT;
-    } else if (!engine.idle && (mode == MODE_PONDER || mode == MODE_ANALYZE) && game.mode == mode) {
+    } else if (!session.engine.idle && (mode == MODE_PONDER || mode == MODE_ANALYZE) && game.mode == mode) {
       game.search_finished = 1;  // not a search that has just played and now ponders
     }
-    engine.idle = 1;
+    session.engine.idle = 1;
   }
 }

@@ -7,7 +7,7 @@
 #include "board/movegen.h"
 #include "board/types.h"
 
-struct Engine;
+struct Session;
 struct SearchHooks;
 struct WordReader;
 
@@ -64,18 +64,20 @@ struct GameRecord {
   int32_t told;            // bit 1 << k: told_time[k] waits to be set on the clocks
 };
 
+// The session speaks xboard over this game: its protocol, its dispatcher and the search's hooks.
+void xboard_bind_session(Session* session, GameRecord* game);
 // Owns the engine until "quit"; never returns.
 [[noreturn]] void xboard_loop();
 // Executes the line in the engine's line buffer; 0 after an error or an ignored command.
-int xboard_dispatch(Engine* engine);
+int xboard_dispatch(Session* session);
 void send_features();
 // Answers a waiting "ping" with its token.
 void answer_ping(GameRecord* game);
 
 // Plays the opponent's move given as the next word; 1 when it was legal.
-int xboard_usermove(Engine* engine, WordReader* words);
+int xboard_usermove(Session* session, WordReader* words);
 // Settles the clock of the side that has just moved and starts the other's.
-void charge_clock(Engine* engine, int colour);
+void charge_clock(Session* session, int colour);
 // The clocks the interface sent ("time", "otim") replace the engine's own, the engine
 // playing `colour`: the interface's clock is the one that decides a loss on time.
 void take_told_times(GameRecord* game, int colour);

@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "platform/line_reader.h"
 #include "protocol/input.h"
 #include "protocol/report.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-GameRecord* game_of(Engine* engine) { return engine->game_area; }
+GameRecord* game_of(Session* session) { return session->game_area; }
 
 bool is_legal(GameRecord* game, Move m) { return is_legal_move(&game->position, m, game->move_buffer); }
 
@@ -31,60 +32,70 @@ bool has_legal_move(GameRecord* game) {
   return list.count > 0;
 }
 
-void xboard_report_iteration(Engine* engine) {
-  GameRecord* game = game_of(engine);
-  const PVLine* line = &engine->pv_lines[0];
+Session* session_of(void* context) { return static_cast<Session*>(context); }
+
+void xboard_report_iteration(void* context, const SearchReport* report) {
+  Session* session = session_of(context);
+  GameRecord* game = game_of(session);
+  const PVLine* line = &report->lines[0];
   if (!game->nopost) {
-    std::printf("%3d %6d %10d %10d ", line->depth, line->score, engine->limits.elapsed / 10,
-                int(engine->stats.node_count));
-    print_pv_moves(line, &game->position, engine->fen_version);
+    std::printf("%3d %6d %10d %10d ", line->depth, line->score, report->elapsed / 10, int(report->nodes));
+    print_pv_moves(line, &game->position, session->fen_version);
     std::printf("\n");
   }
   // "hint" during an analysis offers its current best move.
   if (game->mode == MODE_ANALYZE && line->moves[0])
-    format_move(game->hint, line->moves[0], &game->position, engine->fen_version);
+    format_move(game->hint, line->moves[0], &game->position, session->fen_version);
 }
 
-void xboard_report_move(Engine* engine, Move best, Move ponder) {
-  GameRecord* game = game_of(engine);
+void xboard_report_move(void* context, const Position*, Move best, Move ponder) {
+  Session* session = session_of(context);
+  GameRecord* game = game_of(session);
   // An analysis, a ponder search that missed, a search stopped by "new" or "force", or one
   // whose position the game has left: nothing to play.
   if (game->mode != MODE_THINK || game->ponder_miss || game->force || game->game_changed) return;
   if (!is_legal(game, best)) return;
   std::printf("move ");
-  print_move(stdout, best, &game->position, engine->fen_version);
+  print_move(stdout, best, &game->position, session->fen_version);
   std::printf("\n");
-  charge_clock(engine, game->position.side);
+  charge_clock(session, game->position.side);
   history_make_room(&game->position);
   make_move(&game->position, best);
   game->mode = MODE_WAIT;
   if (game->ponder && ponder && is_legal(game, ponder)) {
-    format_move(game->hint, ponder, &game->position, engine->fen_version);
+    format_move(game->hint, ponder, &game->position, session->fen_version);
     game->ponder_move = ponder;
     game->mode = MODE_PONDER;
   }
 }
 
-void xboard_report_stats(Engine* engine) { print_search_stats(engine, "# "); }
+void xboard_report_stats(void* context, const SearchStats* stats) {
+  if (session_of(context)->engine.debug_output) print_search_stats(stats, "# ");
+}
+
+void xboard_report_allocation(void* context, const SearchLimits* limits) {
+  if (session_of(context)->engine.debug_output) print_allocation(limits, "#");
+}
 
 // A line found by a poll arrived after the last poll that found none: that earlier tick is
 // when the opponent's move is taken to have come, so that the engine's clock never runs
 // behind the interface's.
-void poll_game_input(Engine* engine) {
-  GameRecord* game = game_of(engine);
+void poll_game_input(void* context) {
+  Session* session = session_of(context);
+  GameRecord* game = game_of(session);
   if (!input_available()) {
     game->quiet_since = game->tick();
     return;
   }
-  poll_input(engine);
+  poll_input(session);
 }
 
 constexpr SearchHooks XBOARD_HOOKS = {nullptr,         xboard_report_iteration, nullptr,
-                                      xboard_report_move, xboard_report_stats, poll_game_input,
-                                      xboard_dispatch, nullptr};
+                                      xboard_report_move, xboard_report_stats, xboard_report_allocation,
+                                      poll_game_input};
 
-void charge_clock_at(Engine* engine, int colour, uint32_t now) {
-  GameRecord* game = game_of(engine);
+void charge_clock_at(Session* session, int colour, uint32_t now) {
+  GameRecord* game = game_of(session);
   Clock* clock = &game->clock[colour];
   const TimeControl* control = &game->control[colour];
   int64_t time_left = clock->time_left;
@@ -104,7 +115,7 @@ void charge_clock_at(Engine* engine, int colour, uint32_t now) {
   game->last_clock_event = now;
   // A running search keeps its start: a ponder hit extends its budget instead, so that its
   // thinking lines count time and nodes over the same span, from the start of pondering.
-  if (!game->searching) engine->limits.start_time = now;
+  if (!game->searching) session->engine.limits.start_time = now;
 }
 
 // Drops a check or mate sign some interfaces append to castling ("O-O+").
@@ -117,7 +128,7 @@ void strip_check_sign(char* text) {
 
 const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
 
-void charge_clock(Engine* engine, int colour) { charge_clock_at(engine, colour, game_of(engine)->tick()); }
+void charge_clock(Session* session, int colour) { charge_clock_at(session, colour, game_of(session)->tick()); }
 
 void take_told_times(GameRecord* game, int colour) {
   if (game->told & 1) game->clock[colour].time_left = game->told_time[0];
@@ -125,8 +136,8 @@ void take_told_times(GameRecord* game, int colour) {
   game->told = 0;
 }
 
-int xboard_usermove(Engine* engine, WordReader* words) {
-  GameRecord* game = game_of(engine);
+int xboard_usermove(Session* session, WordReader* words) {
+  GameRecord* game = game_of(session);
   char* text = next_word(words);
   if (!text) return 0;
   if (!game->position.occupied) {
@@ -141,12 +152,12 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   }
   // During a search the move is charged from when it came, as near as the polls tell.
   const uint32_t arrival = game->searching ? game->quiet_since : game->tick();
-  charge_clock_at(engine, game->position.side, arrival);
+  charge_clock_at(session, game->position.side, arrival);
   if (m == game->ponder_move) {
     // The running search goes on with its full budget, counted from the move's arrival.
-    ponder_hit_at(engine, arrival);
+    ponder_hit_at(&session->engine, arrival);
   } else {
-    engine->idle = 1;
+    session->engine.idle = 1;
     game->game_changed = 1;
     if (game->mode == MODE_PONDER) game->ponder_miss = 1;
   }
@@ -163,7 +174,7 @@ int xboard_usermove(Engine* engine, WordReader* words) {
   // mode or analysis.
   if (draw && !game->force && game->mode != MODE_ANALYZE) {
     std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
-    engine->idle = 1;
+    session->engine.idle = 1;
     game->mode = MODE_WAIT;
   }
   return 1;

@@ -12,7 +12,7 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "engine/engine.h"
+#include "search/context.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -39,33 +39,33 @@ constexpr int NULL_MOVE_MATERIAL = 900;  // each side needs more, pawns included
 
 // Every legal move, scored for the picker. The children's table buckets and evaluation slots
 // start loading at once, so that each child's probe finds its bucket already on its way.
-void generate_moves(const Engine* engine, PlyState* node) {
+void generate_moves(const SearchContext* ctx, PlyState* node) {
   MoveList* list = &node->moves;
   assert(list->end == list->begin && list->picked == 0);  // a list is emptied before it is filled
   gen_legal_moves(list);
   score_moves(node);
-  for (const ScoredMove* e = list->begin; e != list->end; ++e) prefetch_child(engine, e->move);
+  for (const ScoredMove* e = list->begin; e != list->end; ++e) prefetch_child(ctx, e->move);
 }
 
 // Called with the move made. A checking move is never reduced, nor a capture that restores
 // the root's material (it answers a capture made earlier in the line).
-int is_reducible(const Engine* engine, Move m) {
-  const Position* pos = &engine->pos;
+int is_reducible(const SearchContext* ctx, Move m) {
+  const Position* pos = &ctx->pos;
   if (pos->in_check) return 0;
-  const int* root = engine->state.root_material;
+  const int* root = ctx->state.root_material;
   return !(move_captured(m) && pos->material[WHITE] == root[WHITE] && pos->material[BLACK] == root[BLACK]);
 }
 
 // The child of a move already made, with a zero window around alpha: at depth reduced by r,
 // and again at full depth when the reduced search beats alpha. After a stop the score means
 // nothing.
-int search_reduced(Engine* engine, int ply, int depth, int r, int alpha) {
-  SearchStats* stats = &engine->stats;
+int search_reduced(SearchContext* ctx, int ply, int depth, int r, int alpha) {
+  SearchStats* stats = &ctx->stats;
   if (r > 0) ++stats->lmr_reductions;
-  int score = -search_zw(-alpha, ply + 1, depth - r - 1, engine);
-  if (r > 0 && score > alpha && !search_stopped(engine)) {
+  int score = -search_zw(-alpha, ply + 1, depth - r - 1, ctx);
+  if (r > 0 && score > alpha && !search_stopped(ctx)) {
     ++stats->lmr_researches;
-    score = -search_zw(-alpha, ply + 1, depth - 1, engine);
+    score = -search_zw(-alpha, ply + 1, depth - 1, ctx);
   }
   return score;
 }
@@ -82,36 +82,36 @@ void build_reduction_tables() {
   }
 }
 
-int search_later_move(Engine* engine, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
+int search_later_move(SearchContext* ctx, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
                       int pv_beta) {
-  SearchStats* stats = &engine->stats;
+  SearchStats* stats = &ctx->stats;
   ++stats->zw_tries;
   const int r = reducible ? reduction(ReductionPV, depth, number) : 0;
-  int score = search_reduced(engine, ply, depth, r, alpha);
-  if (score > alpha && !search_stopped(engine)) {
+  int score = search_reduced(ctx, ply, depth, r, alpha);
+  if (score > alpha && !search_stopped(ctx)) {
     ++stats->pv_researches;
-    score = -search_pv(-pv_beta, -pv_alpha, ply + 1, depth - 1, engine);
+    score = -search_pv(-pv_beta, -pv_alpha, ply + 1, depth - 1, ctx);
   }
   return score;
 }
 
-int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
+int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx) {
   // Step 1. Node entry: a stop, no room left on the move stack, a draw.
-  if (node_interrupted(engine)) return 0;
-  if (!move_stack_has_room(engine, ply)) return evaluate(engine, alpha, beta);
-  Position* pos = &engine->pos;
-  SearchState* state = &engine->state;
-  SearchStats* stats = &engine->stats;
+  if (node_interrupted(ctx)) return 0;
+  if (!move_stack_has_room(ctx, ply)) return evaluate(ctx, alpha, beta);
+  Position* pos = &ctx->pos;
+  SearchState* state = &ctx->state;
+  SearchStats* stats = &ctx->stats;
   PlyState* node = &state->plies[ply];
-  MoveList* list = enter_node(engine, ply);
+  MoveList* list = enter_node(ctx, ply);
   node->pv[ply] = 0;  // a node that returns early has no line of its own
   if (search_draw_test(pos)) return 0;
 
   // Step 2 (115 +- 96 Elo, with search_zw's and quiescence's). Transposition-table cut-off:
   // an entry at least this deep that decides the window answers the node without a search.
   int value = alpha;
-  const int probe = tt_probe(engine, ply, depth, &value, beta);
-  if (tt_cut(engine, probe, alpha, beta, &value)) {
+  const int probe = tt_probe(ctx, ply, depth, &value, beta);
+  if (tt_cut(ctx, probe, alpha, beta, &value)) {
     if (probe == TT_EXACT && value < beta) {
       // The line is the stored move alone: what follows it is not known here.
       if (ply + 1 < MAX_PLY) state->plies[ply + 1].pv[ply + 1] = 0;
@@ -121,7 +121,7 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 3. The horizon: quiescence settles the captures.
-  if (depth == 0) return quiescence(alpha, beta, ply, engine, NO_STAND_PAT);
+  if (depth == 0) return quiescence(alpha, beta, ply, ctx, NO_STAND_PAT);
 
   // Step 4 (0 +- 61 Elo). Internal iterative deepening: without a hash move, a shallower
   // search finds one, so that the best move is likely searched first.
@@ -129,15 +129,15 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
     ++stats->tt_moves;
   } else if (depth > 2) {
     ++stats->iid_calls;
-    search_pv(alpha, beta, ply, depth - 2, engine);
-    if (search_stopped(engine)) return 0;
+    search_pv(alpha, beta, ply, depth - 2, ctx);
+    if (search_stopped(ctx)) return 0;
     // The shallower search filled this ply's list: start the node's own list afresh.
-    list = enter_node(engine, ply);
-    list->hash_move = tt_probe_move(engine);
+    list = enter_node(ctx, ply);
+    list->hash_move = tt_probe_move(ctx);
   }
 
   // Step 5. Every legal move; none is mate or stalemate.
-  generate_moves(engine, node);
+  generate_moves(ctx, node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
@@ -149,22 +149,22 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   do {
     ++stats->node_count;
     make_move(pos, m);
-    node->reducible = is_reducible(engine, m);
+    node->reducible = is_reducible(ctx, m);
     int score;
     if (first) {
-      score = -search_pv(-beta, -alpha, ply + 1, depth - 1, engine);
+      score = -search_pv(-beta, -alpha, ply + 1, depth - 1, ctx);
       first = false;
     } else {
-      score = search_later_move(engine, ply, depth, node->reducible, list->picked, alpha, alpha, beta);
+      score = search_later_move(ctx, ply, depth, node->reducible, list->picked, alpha, alpha, beta);
     }
     unmake_move(pos);
-    if (search_stopped(engine)) return 0;
+    if (search_stopped(ctx)) return 0;
     if (score > alpha) {
       if (score >= beta) {
         // Step 7. A cut-off: the move becomes a killer (see search_zw's step 8) and the table
         // keeps the bound.
         update_killers(m, score >= MATE_BOUND, node);
-        tt_store(engine, ply, depth, TT_LOWER, score, m);
+        tt_store(ctx, ply, depth, TT_LOWER, score, m);
         return beta;
       }
       alpha = score;
@@ -175,39 +175,39 @@ int search_pv(int alpha, int beta, int ply, int depth, Engine* engine) {
   } while ((m = next_move(list)));
 
   // Step 8. No cut-off: the table keeps the exact score or the upper bound.
-  tt_store(engine, ply, depth, bound, alpha, best);
+  tt_store(ctx, ply, depth, bound, alpha, best);
   return alpha;
 }
 
-int search_zw(int beta, int ply, int depth, Engine* engine) {
+int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   // Step 1. Node entry: a stop, no room left on the move stack, a draw.
-  if (node_interrupted(engine)) return 0;
-  if (!move_stack_has_room(engine, ply)) return evaluate(engine, beta - 1, beta);
-  Position* pos = &engine->pos;
-  SearchState* state = &engine->state;
-  SearchStats* stats = &engine->stats;
+  if (node_interrupted(ctx)) return 0;
+  if (!move_stack_has_room(ctx, ply)) return evaluate(ctx, beta - 1, beta);
+  Position* pos = &ctx->pos;
+  SearchState* state = &ctx->state;
+  SearchStats* stats = &ctx->stats;
   PlyState* node = &state->plies[ply];
   const PlyState* parent = &state->plies[ply - 1];
-  MoveList* list = enter_node(engine, ply);
+  MoveList* list = enter_node(ctx, ply);
   if (search_draw_test(pos)) return 0;
 
   // Step 2 (115 +- 96 Elo, with search_pv's and quiescence's). Transposition-table cut-off:
   // an entry at least this deep that decides the bound answers the node without a search.
   int value = beta - 1;
-  const int probe = tt_probe(engine, ply, depth, &value, beta);
-  if (tt_cut(engine, probe, beta - 1, beta, &value)) return value < beta ? beta - 1 : beta;  // fail-hard
+  const int probe = tt_probe(ctx, ply, depth, &value, beta);
+  if (tt_cut(ctx, probe, beta - 1, beta, &value)) return value < beta ? beta - 1 : beta;  // fail-hard
 
   // Step 3. The horizon: quiescence settles the captures.
-  if (depth == 0) return quiescence(beta - 1, beta, ply, engine, NO_STAND_PAT);
+  if (depth == 0) return quiescence(beta - 1, beta, ply, ctx, NO_STAND_PAT);
 
   // Step 4 (futility 2 +- 47 Elo, razoring 24 +- 56 Elo). Futility (depth 1) and razoring
   // (depth 2): after a quiet move, a position far below beta is unlikely to reach it with the
   // moves left, so it is left to quiescence, which starts from the evaluation already made.
   if ((depth == 1 || depth == 2) && parent->reducible) {
-    const int eval = evaluate(engine, beta - 1, beta);
+    const int eval = evaluate(ctx, beta - 1, beta);
     if (eval + (depth == 1 ? FUTILITY_MARGIN : RAZOR_MARGIN) < beta) {
       ++(depth == 1 ? stats->futility_drops : stats->razor_drops);
-      return quiescence(beta - 1, beta, ply, engine, eval);
+      return quiescence(beta - 1, beta, ply, ctx, eval);
     }
   }
 
@@ -220,44 +220,44 @@ int search_zw(int beta, int ply, int depth, Engine* engine) {
     make_move(pos, NULL_MOVE);
     node->null_move_made = 1;
     const int reduced = depth - 1 - NULL_MOVE_REDUCTION;
-    const int v = reduced > 0 ? -search_zw(1 - beta, ply + 1, reduced, engine)
-                              : -quiescence(-beta, 1 - beta, ply + 1, engine, NO_STAND_PAT);
+    const int v = reduced > 0 ? -search_zw(1 - beta, ply + 1, reduced, ctx)
+                              : -quiescence(-beta, 1 - beta, ply + 1, ctx, NO_STAND_PAT);
     node->null_move_made = 0;
     unmake_move(pos);
-    if (search_stopped(engine)) return 0;
+    if (search_stopped(ctx)) return 0;
     if (v >= beta) {
       ++stats->null_cutoffs;
-      tt_store(engine, ply, depth, TT_LOWER, beta, 0);
+      tt_store(ctx, ply, depth, TT_LOWER, beta, 0);
       return beta;
     }
   }
 
   // Step 6. Every legal move; none is mate or stalemate.
-  generate_moves(engine, node);
+  generate_moves(ctx, node);
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
   do {
     ++stats->node_count;
     make_move(pos, m);
-    node->reducible = is_reducible(engine, m);
+    node->reducible = is_reducible(ctx, m);
     // Step 7 (80 +- 56 Elo). Late-move reductions: a late reducible move is searched
     // shallower first, and again at full depth only when it holds beta. The first move has
     // picked 1 and table entry 0: it is never reduced.
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
-    const int v = search_reduced(engine, ply, depth, r, beta - 1);
+    const int v = search_reduced(ctx, ply, depth, r, beta - 1);
     unmake_move(pos);
-    if (search_stopped(engine)) return 0;
+    if (search_stopped(ctx)) return 0;
     if (v >= beta) {
       // Step 8 (53 +- 56 Elo). Killer moves: a quiet move (or a mate) that refutes here
       // likely refutes the sibling positions too, so this ply tries it early from now on.
       update_killers(m, v >= MATE_BOUND, node);
-      tt_store(engine, ply, depth, TT_LOWER, beta, m);
+      tt_store(ctx, ply, depth, TT_LOWER, beta, m);
       return beta;
     }
   } while ((m = next_move(list)));
 
   // Step 9. No move holds beta: the table keeps the upper bound.
-  tt_store(engine, ply, depth, TT_UPPER, beta - 1, 0);
+  tt_store(ctx, ply, depth, TT_UPPER, beta - 1, 0);
   return beta - 1;
 }

@@ -7,7 +7,7 @@
 
 #include "board/pst.h"
 #include "board/query.h"
-#include "engine/engine.h"
+#include "search/context.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "board/draw.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "engine/engine.h"
+#include "search/context.h"
 #include "search/search.h"
 #include "search/tt.h"
 
-void extend_pv_line(Engine* engine, Move* line, int made) {
-  Position* pos = &engine->pos;
+void extend_pv_line(SearchContext* ctx, Move* line, int made) {
+  Position* pos = &ctx->pos;
   ScoredMove buffer[MAX_MOVES];
   int n = made;
   // To the end of the searched line; a move that is not legal there ends it.
@@ -24,7 +24,7 @@ void extend_pv_line(Engine* engine, Move* line, int made) {
   // Then each position's stored move, until a draw (a repetition ends the line: it would
   // only go round), a position without a legal stored move, or the ply limit.
   while (n < MAX_PLY && search_draw_test(pos) == NO_DRAW) {
-    const Move m = tt_probe_move(engine);
+    const Move m = tt_probe_move(ctx);
     if (!m || !is_legal_move(pos, m, buffer)) break;
     make_move(pos, m);
     line[n++] = m;

@@ -6,7 +6,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/query.h"
-#include "engine/engine.h"
+#include "search/context.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/tree.h"
@@ -84,23 +84,23 @@ Move next_quiescence_move(MoveList* list, int* left_out) {
 
 }  // namespace
 
-int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
+int quiescence(int alpha, int beta, int ply, SearchContext* ctx, int stand_pat) {
   // The deepest ply record: nothing can follow it.
-  if (ply == MAX_PLY - 1) return evaluate(engine, alpha, beta);
-  if (node_interrupted(engine)) return 0;
-  if (!move_stack_has_room(engine, ply)) return evaluate(engine, alpha, beta);
+  if (ply == MAX_PLY - 1) return evaluate(ctx, alpha, beta);
+  if (node_interrupted(ctx)) return 0;
+  if (!move_stack_has_room(ctx, ply)) return evaluate(ctx, alpha, beta);
 
-  Position* pos = &engine->pos;
-  SearchState* state = &engine->state;
-  SearchStats* stats = &engine->stats;
+  Position* pos = &ctx->pos;
+  SearchState* state = &ctx->state;
+  SearchStats* stats = &ctx->stats;
   PlyState* node = &state->plies[ply];
-  MoveList* list = enter_node(engine, ply);
+  MoveList* list = enter_node(ctx, ply);
   node->pv[ply] = 0;  // a line ends at its first quiescence node
 
   // Transposition-table cut-off (worth counted with the main search's step 2). Entries
   // quiescence stores have depth 0, so only the main search's can decide here.
   int value = alpha;
-  if (tt_cut(engine, tt_probe(engine, ply, 1, &value, beta), alpha, beta, &value)) return std::min(value, beta);
+  if (tt_cut(ctx, tt_probe(ctx, ply, 1, &value, beta), alpha, beta, &value)) return std::min(value, beta);
 
   const bool in_check = pos->in_check;
   int left_out = 0;  // excluded pushes without an entry, still ahead of the cursor
@@ -109,7 +109,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     score_moves(node);
   } else {
     // Standing pat: the side to move need not capture.
-    const int eval = stand_pat != NO_STAND_PAT ? stand_pat : evaluate(engine, alpha, beta);
+    const int eval = stand_pat != NO_STAND_PAT ? stand_pat : evaluate(ctx, alpha, beta);
     if (eval >= beta) return beta;
     if (eval > alpha) alpha = eval;
     // Pins matter only to the generation, which a stand-pat cut-off never reaches.
@@ -123,7 +123,7 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   // The children's table buckets and evaluation slots start loading now, so that the wait
   // overlaps the picking, the exchange tests and the siblings searched first.
   for (const ScoredMove* e = list->begin; e != list->end; ++e)
-    if (e->score != SKIP_SCORE) prefetch_child(engine, e->move);
+    if (e->score != SKIP_SCORE) prefetch_child(ctx, e->move);
 
   Move best = 0;
   int bound = TT_UPPER;
@@ -135,12 +135,12 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
     // A capture by a more valuable piece that loses material by exchange is not worth it.
     if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
     make_move(pos, m);
-    const int score = -quiescence(-beta, -alpha, ply + 1, engine, NO_STAND_PAT);
+    const int score = -quiescence(-beta, -alpha, ply + 1, ctx, NO_STAND_PAT);
     unmake_move(pos);
-    if (search_stopped(engine)) return 0;
+    if (search_stopped(ctx)) return 0;
     if (score > alpha) {
       if (score >= beta) {
-        tt_store(engine, ply, 0, TT_LOWER, score, m);
+        tt_store(ctx, ply, 0, TT_LOWER, score, m);
         update_killers(m, score >= MATE_BOUND, node);
         return beta;
       }
@@ -151,6 +151,6 @@ int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat) {
   }
   if (!in_check) return alpha;
   if (!any_move) return ply - MATE_SCORE;
-  tt_store(engine, ply, 1, bound, alpha, best);
+  tt_store(ctx, ply, 1, bound, alpha, best);
   return alpha;
 }

@@ -10,10 +10,11 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "engine/engine.h"
+#include "search/context.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
-#include "search/strength.h"
 #include "search/tree.h"
 #include "search/tt.h"
 
@@ -22,8 +23,8 @@ namespace {
 constexpr int MAX_ITERATION = MAX_PLY - 1;  // quiescence evaluates at the last ply record
 constexpr int32_t LAST_PV_MOVE_SCORE = INT32_MAX;
 
-void clear_pv_lines(Engine* engine) {
-  for (PVLine& line : engine->pv_lines) {
+void clear_pv_lines(SearchContext* ctx) {
+  for (PVLine& line : ctx->pv_lines) {
     line.score = -MATE_SCORE;
     line.depth = 0;
     line.bound = 0;
@@ -49,9 +50,9 @@ bool line_before(const PVLine& a, const PVLine& b) { return a.depth > b.depth ||
 
 // Overwrites the shallowest, then worst, of the lines in use and keeps them sorted. Called
 // with the line's root move made; the line is extended from the table.
-void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
-  PVLine* lines = engine->pv_lines;
-  const int n = multipv_count(engine);
+void insert_pv_line(SearchContext* ctx, int depth, int score, const Move* moves) {
+  PVLine* lines = ctx->pv_lines;
+  const int n = multipv_count(ctx->engine);
   int chosen = 0;
   for (int k = 1; k < n; ++k)
     if (lines[k].depth < lines[chosen].depth || lines[k].score < lines[chosen].score) chosen = k;
@@ -59,7 +60,7 @@ void insert_pv_line(Engine* engine, int depth, int score, const Move* moves) {
   lines[chosen].depth = depth;
   lines[chosen].bound = 0;
   std::memcpy(lines[chosen].moves, moves, sizeof lines[chosen].moves);
-  extend_pv_line(engine, lines[chosen].moves, 1);
+  extend_pv_line(ctx, lines[chosen].moves, 1);
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int k = n - 1; k > 0; --k) {
@@ -76,16 +77,17 @@ bool mate_limit_reached(const Engine* engine, int score) {
   return score >= MATE_BOUND && mate_in_moves(score) <= engine->limits.mate;
 }
 
-void report_iteration(Engine* engine) {
-  call_hook(engine->hooks, &SearchHooks::report_iteration, engine);
+void report_iteration(const SearchContext* ctx) {
+  const SearchReport report = search_report(ctx, true);
+  call_hook(ctx->engine->hooks, &SearchHooks::report_iteration, ctx->engine->hook_context, &report);
 }
 
-void report_stats(Engine* engine) {
-  if (engine->debug_output) call_hook(engine->hooks, &SearchHooks::report_stats, engine);
+void report_stats(const SearchContext* ctx) {
+  call_hook(ctx->engine->hooks, &SearchHooks::report_stats, ctx->engine->hook_context, &ctx->stats);
 }
 
-void report_best_move(Engine* engine, Move best, Move ponder) {
-  call_hook(engine->hooks, &SearchHooks::report_best_move, engine, best, ponder);
+void report_best_move(const SearchContext* ctx, Move best, Move ponder) {
+  call_hook(ctx->engine->hooks, &SearchHooks::report_best_move, ctx->engine->hook_context, &ctx->pos, best, ponder);
 }
 
 enum RootResult { ROOT_SEARCHED, ROOT_STOPPED, ROOT_MATE_LIMIT };
@@ -94,37 +96,54 @@ enum RootResult { ROOT_SEARCHED, ROOT_STOPPED, ROOT_MATE_LIMIT };
 // moves get the full window; every later one must beat alpha, and a quiet one is reduced
 // by its number. True when the move enters the PV lines with *score; a later move that
 // does raises alpha.
-bool search_root_move(Engine* engine, Move m, int i, int d, int* alpha, int* score) {
-  if (i <= multipv_count(engine)) {
-    *score = -search_pv(-MATE_SCORE, -*alpha, 1, d - 1, engine);
-    return !search_stopped(engine);
+bool search_root_move(SearchContext* ctx, Move m, int i, int d, int* alpha, int* score) {
+  if (i <= multipv_count(ctx->engine)) {
+    *score = -search_pv(-MATE_SCORE, -*alpha, 1, d - 1, ctx);
+    return !search_stopped(ctx);
   }
-  const bool quiet = !engine->pos.in_check && !move_captured(m);
-  *score = search_later_move(engine, 0, d, quiet, i - 1, *alpha, -MATE_SCORE, MATE_SCORE);
-  if (search_stopped(engine) || *score <= *alpha) return false;
+  const bool quiet = !ctx->pos.in_check && !move_captured(m);
+  *score = search_later_move(ctx, 0, d, quiet, i - 1, *alpha, -MATE_SCORE, MATE_SCORE);
+  if (search_stopped(ctx) || *score <= *alpha) return false;
   *alpha = *score;
   return true;
 }
 
 }  // namespace
 
+void clear_search_state(SearchContext* ctx) {
+  std::memset(&ctx->state, 0, sizeof ctx->state);
+  std::memset(&ctx->stats, 0, sizeof ctx->stats);
+}
+
+void init_search_context(SearchContext* ctx, Engine* engine) {
+  ctx->engine = engine;
+  clear_search_state(ctx);
+  ctx->caches = EvalCaches{};
+  set_start_position(&ctx->pos);
+}
+
 int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv), 1, MAX_PV_LINES); }
 
-int search_root(Engine* engine) {
-  // At a set strength the weaker player's driver runs this search inside itself.
-  if (engine->strength.limit && !engine->strength.running) return search_at_strength(engine);
-  Position* pos = &engine->pos;
-  SearchState* state = &engine->state;
-  SearchStats* stats = &engine->stats;
+SearchReport search_report(const SearchContext* ctx, bool at_root) {
+  const Engine* engine = ctx->engine;
+  return SearchReport{ctx->state.iteration, ctx->stats.node_count, engine->limits.elapsed, tt_hashfull(engine),
+                      multipv_count(engine),    ctx->pv_lines,         at_root ? &ctx->pos : nullptr, &ctx->stats};
+}
+
+int search_root(SearchContext* ctx) {
+  Engine* engine = ctx->engine;
+  Position* pos = &ctx->pos;
+  SearchState* state = &ctx->state;
+  SearchStats* stats = &ctx->stats;
   const SearchHooks* hooks = engine->hooks;
 
   state->iteration = 0;
   std::memset(stats, 0, sizeof *stats);
   state->root_material[WHITE] = pos->material[WHITE];
   state->root_material[BLACK] = pos->material[BLACK];
-  clear_pv_lines(engine);
+  clear_pv_lines(ctx);
   engine->tt_seq = (engine->tt_seq + 1) & 15;
-  allocate_time(engine);
+  allocate_time(ctx);
 
   MoveList* root = &state->plies[0].moves;
   init_move_list(root, pos, state->move_stack);
@@ -145,7 +164,7 @@ int search_root(Engine* engine) {
 
   for (int d = 1; d <= depth_limit; ++d) {
     state->iteration = d;
-    if (search_stopped(engine)) break;  // a request raised during the first iteration
+    if (search_stopped(ctx)) break;  // a request raised during the first iteration
     sort_root_moves(root);
     int alpha = -MATE_SCORE;
     ScoredMove* last_entered = nullptr;
@@ -154,27 +173,27 @@ int search_root(Engine* engine) {
     for (ScoredMove* e = root->begin; e != root->end && result == ROOT_SEARCHED; ++e) {
       const Move m = e->move;
       ++i;
-      if (d >= engine->info_depth) call_hook(hooks, &SearchHooks::report_current_move, engine, i, m);
+      if (d >= engine->info_depth) call_hook(hooks, &SearchHooks::report_current_move, engine->hook_context, pos, i, m);
       ++stats->node_count;
       tt_prefetch(engine, key_after_hint(pos, m));
       make_move(pos, m);
 
       int score = 0;
-      const bool entered = search_root_move(engine, m, i, d, &alpha, &score);
-      if (search_stopped(engine)) {
+      const bool entered = search_root_move(ctx, m, i, d, &alpha, &score);
+      if (search_stopped(ctx)) {
         result = ROOT_STOPPED;
       } else {
         if (entered) {
           update_pv(m, 0, state);
-          insert_pv_line(engine, d, score, state->plies[0].pv);
+          insert_pv_line(ctx, d, score, state->plies[0].pv);
           last_entered = e;
           if (engine->limits.mate && mate_limit_reached(engine, score)) result = ROOT_MATE_LIMIT;
         }
-        if (i == lines) alpha = engine->pv_lines[0].score;
+        if (i == lines) alpha = ctx->pv_lines[0].score;
       }
       if (result == ROOT_SEARCHED) {
-        periodic_check(engine);
-        if (search_stopped(engine)) result = ROOT_STOPPED;
+        periodic_check(ctx);
+        if (search_stopped(ctx)) result = ROOT_STOPPED;
       }
       unmake_move(pos);
       if (result != ROOT_SEARCHED) break;
@@ -185,20 +204,20 @@ int search_root(Engine* engine) {
     if (result == ROOT_STOPPED) break;
     if (result == ROOT_MATE_LIMIT) {
       update_elapsed(engine);
-      report_iteration(engine);
-      report_best_move(engine, engine->pv_lines[0].moves[0], engine->pv_lines[0].moves[1]);
-      report_stats(engine);
+      report_iteration(ctx);
+      report_best_move(ctx, ctx->pv_lines[0].moves[0], ctx->pv_lines[0].moves[1]);
+      report_stats(ctx);
       return 1;
     }
     update_elapsed(engine);
-    best = engine->pv_lines[0].moves[0];
-    ponder = engine->pv_lines[0].moves[1];
+    best = ctx->pv_lines[0].moves[0];
+    ponder = ctx->pv_lines[0].moves[1];
     if (last_entered) last_entered->score = LAST_PV_MOVE_SCORE;
-    report_iteration(engine);
+    report_iteration(ctx);
   }
   // The depth limit, or a stop: the last completed iteration's move.
   update_elapsed(engine);
-  report_stats(engine);
-  report_best_move(engine, best, ponder);
+  report_stats(ctx);
+  report_best_move(ctx, best, ponder);
   return 1;
 }

@@ -6,18 +6,23 @@
 #include "board/types.h"
 
 struct Engine;
+struct Position;
+struct SearchContext;
+struct SearchLimits;
+struct SearchReport;
+struct SearchStats;
 
 // What the active front end does with the search's reports and with input that arrives
-// while it searches. A null entry does nothing.
+// while it searches. Each hook gets the context the engine record names (hook_context) and
+// the report as values; a null entry does nothing.
 struct SearchHooks {
-  void (*report_current_move)(Engine* engine, int number, Move move);  // before it is searched
-  void (*report_iteration)(Engine* engine);                           // the PV lines
-  void (*report_progress)(Engine* engine);                            // speed and table fill
-  void (*report_best_move)(Engine* engine, Move best, Move ponder);     // the search's answer
-  void (*report_stats)(Engine* engine);                               // with debug output on
-  void (*poll_input)(Engine* engine);                                 // reads a waiting line
-  int (*dispatch)(Engine* engine);  // runs the line in the line buffer, as the idle loop does
-  void* context;  // the hooks' own data, found through engine->hooks; null for the front ends
+  void (*report_current_move)(void* context, const Position* root, int number, Move move);  // before it is searched
+  void (*report_iteration)(void* context, const SearchReport* report);  // the PV lines
+  void (*report_progress)(void* context, const SearchReport* report);   // speed and table fill
+  void (*report_best_move)(void* context, const Position* root, Move best, Move ponder);  // the search's answer
+  void (*report_stats)(void* context, const SearchStats* stats);           // at the end of a search
+  void (*report_allocation)(void* context, const SearchLimits* limits);    // the time allocated at its start
+  void (*poll_input)(void* context);                                       // reads and runs a waiting line
 };
 
 // Calls the hook `which` when there are hooks and that one is given; otherwise does nothing
@@ -28,15 +33,15 @@ inline R call_hook(const SearchHooks* hooks, R (*SearchHooks::*which)(P...), A..
   return (hooks->*which)(args...);
 }
 
-// Searches the engine's position within its limits and reports the best move.
+// Searches the context's position within the engine's limits and reports the best move.
 // Returns 0 when the position has no legal move (nothing is reported then).
-int search_root(Engine* engine);
+int search_root(SearchContext* ctx);
 
 // Extends a principal variation (MAX_PLY entries, 0 after the last move) past its end with
 // the moves the transposition table holds, each checked legal, stopping at a draw by
 // repetition or the fifty-move rule, a missing entry or MAX_PLY moves. The first `made`
-// moves of the line have been made on the engine's position; it is left exactly as it was.
-void extend_pv_line(Engine* engine, Move* line, int made);
+// moves of the line have been made on the context's position; it is left exactly as it was.
+void extend_pv_line(SearchContext* ctx, Move* line, int made);
 
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);

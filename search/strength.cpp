@@ -3,8 +3,9 @@
 // player does, yet still sees a hanging queen or a mate in one, which a shallow search
 // finds first. Among the candidates the move is then picked with a random bonus for each,
 // so that a plausible second-best move is sometimes played and games differ, but never a
-// move that loses more than the largest bonus. The inner search reports to this
-// file; the front end hears of the move once the time a full search would take has passed.
+// move that loses more than the largest bonus. This driver sits above the search: the
+// inner search reports to it, and the front end hears of the move once the time a full
+// search would take has passed.
 #include "search/strength.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "search/context.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
 #include "search/search.h"
@@ -66,44 +68,59 @@ double interpolate(const Point (&points)[N], double x, bool geometric) {
   return points[N - 1].y;
 }
 
-const SearchHooks* outer_hooks(const Engine* engine) { return engine->strength.outer_hooks; }
+// The weaker search's own record: the front end's hooks it forwards to, and what the inner
+// search reported.
+struct WeakerSearch {
+  Engine* engine;
+  const SearchHooks* outer_hooks;
+  void* outer_context;
+  uint32_t node_target;
+  int32_t level_stop;  // 1 when the stop request came from the level's node target
+  Move best, ponder;
+  int32_t line_count;
+  PVLine lines[MAX_PV_LINES];  // the last completed iteration's lines
+};
 
 // After each completed iteration: its lines are the candidates; past the node target the
 // search stops.
-void keep_iteration(Engine* engine) {
-  StrengthState* s = &engine->strength;
-  s->line_count = multipv_count(engine);
-  std::memcpy(s->lines, engine->pv_lines, sizeof(PVLine) * size_t(s->line_count));
-  if (engine->stats.node_count >= s->node_target) {
+void keep_iteration(void* context, const SearchReport* report) {
+  WeakerSearch* s = static_cast<WeakerSearch*>(context);
+  s->line_count = report->line_count;
+  std::memcpy(s->lines, report->lines, sizeof(PVLine) * size_t(s->line_count));
+  if (report->nodes >= s->node_target) {
     s->level_stop = 1;
-    engine->idle = 1;
+    s->engine->idle = 1;
   }
 }
 
-void keep_best_move(Engine* engine, Move best, Move ponder) {
-  engine->strength.best = best;
-  engine->strength.ponder = ponder;
+void keep_best_move(void* context, const Position*, Move best, Move ponder) {
+  WeakerSearch* s = static_cast<WeakerSearch*>(context);
+  s->best = best;
+  s->ponder = ponder;
 }
 
-void forward_progress(Engine* engine) {
-  call_hook(outer_hooks(engine), &SearchHooks::report_progress, engine);
+void forward_progress(void* context, const SearchReport* report) {
+  const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
+  call_hook(s->outer_hooks, &SearchHooks::report_progress, s->outer_context, report);
 }
 
-void forward_poll(Engine* engine) {
-  call_hook(outer_hooks(engine), &SearchHooks::poll_input, engine);
+void forward_allocation(void* context, const SearchLimits* limits) {
+  const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
+  call_hook(s->outer_hooks, &SearchHooks::report_allocation, s->outer_context, limits);
 }
 
-// A line read during the weaker search is the front end's to carry out.
-int forward_dispatch(Engine* engine) {
-  return call_hook(outer_hooks(engine), &SearchHooks::dispatch, engine);
+void forward_poll(void* context) {
+  const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
+  call_hook(s->outer_hooks, &SearchHooks::poll_input, s->outer_context);
 }
 
 constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
-                                     nullptr, forward_poll,   forward_dispatch, nullptr};
+                                     nullptr, forward_allocation, forward_poll};
 
 // The search ended early on its node target: it goes on reading input until the budget a
 // full search would use is spent, so that "stop", "isready" and "ponderhit" act as usual.
-void wait_out_budget(Engine* engine) {
+void wait_out_budget(WeakerSearch* s) {
+  Engine* engine = s->engine;
   const SearchLimits* l = &engine->limits;
   while (!engine->idle) {
     update_elapsed(engine);
@@ -111,13 +128,13 @@ void wait_out_budget(Engine* engine) {
       engine->idle = 1;  // as the clock test would
       break;
     }
-    forward_poll(engine);
+    forward_poll(s);
     if (!engine->idle) sleep_ms(1);
   }
 }
 
 // The candidates of the last completed iteration: its lines of the best line's depth.
-int candidate_count(const StrengthState* s) {
+int candidate_count(const WeakerSearch* s) {
   int n = 0;
   while (n < s->line_count && s->lines[n].moves[0] && s->lines[n].depth == s->lines[0].depth) ++n;
   return n;
@@ -148,51 +165,59 @@ int choose_line(const PVLine* lines, int count, const StrengthLevel& level, uint
   return chosen;
 }
 
-int search_at_strength(Engine* engine) {
-  StrengthState* s = &engine->strength;
+int search_at_strength(SearchContext* ctx) {
+  Engine* engine = ctx->engine;
   SearchLimits* l = &engine->limits;
-  const StrengthLevel level = strength_level(s->elo);
+  const StrengthLevel level = strength_level(engine->strength.elo);
   const int32_t multipv = engine->multipv, nodes = l->nodes;
   // A search to a depth, a node count or a mate is a question asked of the engine, not a
   // game move: it is answered when done, as at full strength.
   const bool asked_limit = l->depth || l->nodes || l->mate;
 
+  WeakerSearch weaker{};
+  WeakerSearch* s = &weaker;
+  s->engine = engine;
   s->outer_hooks = engine->hooks;
-  s->running = 1;
-  s->level_stop = 0;
+  s->outer_context = engine->hook_context;
   s->node_target = level.nodes;
-  s->best = s->ponder = 0;
-  s->line_count = 0;
   engine->multipv = std::max(level.lines, multipv_count(engine));
   const uint32_t hard_limit = std::max(level.nodes * HARD_LIMIT_FACTOR, HARD_LIMIT_FLOOR);
   if (!l->nodes || uint32_t(l->nodes) > hard_limit) l->nodes = int32_t(hard_limit);
   engine->hooks = &INNER_HOOKS;
-  const int searched = search_root(engine);
+  engine->hook_context = s;
+  const int searched = search_root(ctx);
   engine->hooks = s->outer_hooks;
+  engine->hook_context = s->outer_context;
   engine->multipv = multipv;
   l->nodes = nodes;
-  s->running = 0;
   if (!searched) return 0;
 
   Move best = s->best, ponder = s->ponder;
   const int count = candidate_count(s);
   if (best && count > 0) {
     // The chosen line goes first, so that the reports show the move that is played.
-    const int k = choose_line(s->lines, count, level, &s->random_state);
+    const int k = choose_line(s->lines, count, level, &engine->strength.random_state);
     std::rotate(s->lines, s->lines + k, s->lines + k + 1);
-    std::memcpy(engine->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
+    std::memcpy(ctx->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
     best = s->lines[0].moves[0];
     ponder = s->lines[0].moves[1];
   }
   if (s->level_stop) {
     engine->idle = 0;
-    if (!asked_limit) wait_out_budget(engine);
+    if (!asked_limit) wait_out_budget(s);
   }
 
   const SearchHooks* hooks = engine->hooks;
   update_elapsed(engine);
-  if (best) call_hook(hooks, &SearchHooks::report_iteration, engine);
-  if (engine->debug_output) call_hook(hooks, &SearchHooks::report_stats, engine);
-  call_hook(hooks, &SearchHooks::report_best_move, engine, best, ponder);
+  if (best) {
+    const SearchReport report = search_report(ctx, true);
+    call_hook(hooks, &SearchHooks::report_iteration, engine->hook_context, &report);
+  }
+  call_hook(hooks, &SearchHooks::report_stats, engine->hook_context, &ctx->stats);
+  call_hook(hooks, &SearchHooks::report_best_move, engine->hook_context, &ctx->pos, best, ponder);
   return 1;
+}
+
+int run_search(SearchContext* ctx) {
+  return ctx->engine->strength.limit ? search_at_strength(ctx) : search_root(ctx);
 }

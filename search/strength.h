@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-struct Engine;
 struct PVLine;
+struct SearchContext;
 
 // What one Elo setting allows.
 struct StrengthLevel {
@@ -22,4 +22,7 @@ StrengthLevel strength_level(int elo);
 int choose_line(const PVLine* lines, int count, const StrengthLevel& level, uint64_t* random_state);
 
 // search_root at the engine's set strength; returns as search_root does.
-int search_at_strength(Engine* engine);
+int search_at_strength(SearchContext* ctx);
+// The search a front end runs: at the set strength when UCI_LimitStrength is on, else
+// search_root.
+int run_search(SearchContext* ctx);

@@ -6,32 +6,40 @@
 #include "engine/engine.h"
 #include "engine/table_memory.h"
 #include "eval/eval.h"
+#include "search/context.h"
 #include "search/tt.h"
 
 namespace {
 constexpr size_t ENTRY_SIZE[TABLE_COUNT] = {sizeof(TTBucket), sizeof(EvalCacheEntry), sizeof(PawnEntry)};
 }  // namespace
 
-TableHandle* table_handle(Engine* engine, int table) {
-  return table == TABLE_TT ? &engine->tt : table == TABLE_EVAL_CACHE ? &engine->eval_cache : &engine->pawn_cache;
+TableHandle* table_handle(SearchContext* ctx, int table) {
+  return table == TABLE_TT ? &ctx->engine->tt : table == TABLE_EVAL_CACHE ? &ctx->caches.eval_cache : &ctx->caches.pawn_cache;
+}
+
+int32_t* table_size_field(Engine* engine, int table) {
+  return table == TABLE_TT ? &engine->tt.size_mb : table == TABLE_EVAL_CACHE ? &engine->eval_cache_mb : &engine->pawn_cache_mb;
 }
 
 int table_size_wanted(int megabytes) { return megabytes < 1 ? 1 : megabytes > MAX_TABLE_MB ? MAX_TABLE_MB : megabytes; }
 
-int resize_table(Engine* engine, int table, int megabytes) {
-  for (int size = table_size_wanted(megabytes); size >= 1; size /= 2)
-    if (table_allocate(table_handle(engine, table), size, ENTRY_SIZE[table])) return size;
-  return 0;
+int resize_table(SearchContext* ctx, int table, int megabytes) {
+  TableHandle* handle = table_handle(ctx, table);
+  int got = 0;
+  for (int size = table_size_wanted(megabytes); size >= 1 && !got; size /= 2)
+    if (table_allocate(handle, size, ENTRY_SIZE[table])) got = size;
+  *table_size_field(ctx->engine, table) = handle->size_mb;
+  return got;
 }
 
-void allocate_tables(Engine* engine) {
-  for (int table = 0; table < TABLE_COUNT; ++table) resize_table(engine, table, table_handle(engine, table)->size_mb);
+void allocate_tables(SearchContext* ctx) {
+  for (int table = 0; table < TABLE_COUNT; ++table) resize_table(ctx, table, *table_size_field(ctx->engine, table));
 }
 
-void clear_tables(Engine* engine) {
-  for (int table = 0; table < TABLE_COUNT; ++table) table_clear(table_handle(engine, table));
+void clear_tables(SearchContext* ctx) {
+  for (int table = 0; table < TABLE_COUNT; ++table) table_clear(table_handle(ctx, table));
 }
 
-void free_tables(Engine* engine) {
-  for (int table = 0; table < TABLE_COUNT; ++table) table_free(table_handle(engine, table));
+void free_tables(SearchContext* ctx) {
+  for (int table = 0; table < TABLE_COUNT; ++table) table_free(table_handle(ctx, table));
 }

@@ -1,20 +1,26 @@
-// The three hash tables as one set: sizing with a fallback, clearing and freeing.
+// The three hash tables as one set: sizing with a fallback, clearing and freeing. The
+// transposition table is the engine's; the two caches are the search context's own.
 #pragma once
 
+#include <cstdint>
+
 struct Engine;
+struct SearchContext;
 struct TableHandle;
 
 enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2, TABLE_COUNT = 3 };
 
-// The engine's handle of one table.
-TableHandle* table_handle(Engine* engine, int table);
+// The handle of one table: the engine's for the transposition table, the context's for a cache.
+TableHandle* table_handle(SearchContext* ctx, int table);
+// Where the engine keeps the size of one table: its option's field.
+int32_t* table_size_field(Engine* engine, int table);
 // The size a request gives: megabytes brought into 1..MAX_TABLE_MB.
 int table_size_wanted(int megabytes);
 // Sets a table to a size clamped to 1..MAX_TABLE_MB. When that much memory cannot be had,
 // takes the largest size it can get, halving down to 1 MB. Returns the megabytes allocated,
-// 0 when none could be.
-int resize_table(Engine* engine, int table, int megabytes);
-// Allocates all three tables with their current sizes.
-void allocate_tables(Engine* engine);
-void clear_tables(Engine* engine);
-void free_tables(Engine* engine);
+// 0 when none could be. The size tried last is the one the engine keeps.
+int resize_table(SearchContext* ctx, int table, int megabytes);
+// Allocates all three tables with the engine's sizes.
+void allocate_tables(SearchContext* ctx);
+void clear_tables(SearchContext* ctx);
+void free_tables(SearchContext* ctx);

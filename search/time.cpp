@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/engine.h"
+#include "search/context.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/tree.h"
@@ -38,25 +38,17 @@ int64_t lag_reserve(int64_t moves, int64_t increment) {
 constexpr uint32_t CHECK_INTERVAL_MASK = 0xFFF;
 constexpr int PROGRESS_INTERVAL_SHIFT = 21;  // every 2097152 nodes
 
-void print_allocation(const Engine* engine) {
-  const SearchLimits* l = &engine->limits;
-  const char* prefix = engine->protocol == PROTOCOL_UCI ? "info string" : engine->protocol == PROTOCOL_XBOARD ? "#" : "";
-  std::printf("%s Time allocation:\n", prefix);
-  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, l->budget, l->reserve, l->movestogo);
-  std::printf("%s White : %d / %d\n", prefix, l->wtime, l->winc);
-  std::printf("%s Black : %d / %d\n", prefix, l->btime, l->binc);
-}
-
 int32_t clamp_budget(int64_t ms) { return int32_t(std::clamp<int64_t>(ms, 0, NO_TIME_LIMIT - 1)); }
 
 }  // namespace
 
-void allocate_time(Engine* engine) {
+void allocate_time(SearchContext* ctx) {
+  Engine* engine = ctx->engine;
   SearchLimits* l = &engine->limits;
   l->start_time = tick_count();
   if (l->infinite) return;
   const int64_t n = l->movestogo > 0 ? int64_t(l->movestogo) + 1 : DEFAULT_MOVES_TO_GO;
-  const int side = engine->pos.side;
+  const int side = ctx->pos.side;
   const int64_t time = side == BLACK ? l->btime : l->wtime, increment = side == BLACK ? l->binc : l->winc;
   const int64_t usable = time - lag_reserve(l->movestogo > 0 ? l->movestogo : DEFAULT_MOVES_TO_GO, increment);
   const int64_t budget = std::max<int64_t>(usable, 0) / n + increment / 2;
@@ -76,7 +68,7 @@ void allocate_time(Engine* engine) {
     // Never plan beyond what the clock holds, also with a large increment or one move to go.
     l->budget = clamp_budget(std::min(budget, usable - clock_margin(time)) - overhead);
   }
-  if (engine->debug_output) print_allocation(engine);
+  call_hook(engine->hooks, &SearchHooks::report_allocation, engine->hook_context, l);
 }
 
 void update_elapsed(Engine* engine) {
@@ -92,33 +84,36 @@ void check_time(Engine* engine) {
 
 // The first iteration (a few hundred nodes) always completes, so that the move played is a
 // searched one: a request raised during it waits for its end.
-bool search_stopped(const Engine* engine) { return engine->idle && engine->state.iteration > 1; }
+bool search_stopped(const SearchContext* ctx) { return ctx->engine->idle && ctx->state.iteration > 1; }
 
-bool move_stack_has_room(const Engine* engine, int ply) {
-  const SearchState* state = &engine->state;
+bool move_stack_has_room(const SearchContext* ctx, int ply) {
+  const SearchState* state = &ctx->state;
   return state->plies[ply - 1].moves.end + MAX_MOVES <= state->move_stack + MOVE_STACK_SIZE;
 }
 
-void periodic_check(Engine* engine) {
+void periodic_check(SearchContext* ctx) {
+  Engine* engine = ctx->engine;
   check_time(engine);
   const SearchHooks* hooks = engine->hooks;
   if (engine->idle || !hooks) return;
-  const uint32_t nodes = engine->stats.node_count;
-  call_hook(hooks, &SearchHooks::poll_input, engine);
+  const uint32_t nodes = ctx->stats.node_count;
+  call_hook(hooks, &SearchHooks::poll_input, engine->hook_context);
   // Moves that quiescence counts but prunes enter no node, so an exact multiple can be
   // passed over: the report comes at the first check past it.
   const uint32_t intervals = nodes >> PROGRESS_INTERVAL_SHIFT;
-  if (!engine->idle && intervals > engine->state.progress_intervals && hooks->report_progress) {
-    engine->state.progress_intervals = intervals;
-    hooks->report_progress(engine);
+  if (!engine->idle && intervals > ctx->state.progress_intervals && hooks->report_progress) {
+    ctx->state.progress_intervals = intervals;
+    const SearchReport report = search_report(ctx, false);
+    hooks->report_progress(engine->hook_context, &report);
   }
 }
 
-bool node_interrupted(Engine* engine) {
-  const uint32_t nodes = engine->stats.node_count;
+bool node_interrupted(SearchContext* ctx) {
+  Engine* engine = ctx->engine;
+  const uint32_t nodes = ctx->stats.node_count;
   if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
-  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(engine);
-  return search_stopped(engine);
+  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(ctx);
+  return search_stopped(ctx);
 }
 
 bool search_has_limit(const Engine* engine) {

@@ -4,29 +4,34 @@
 #include <climits>
 
 #include "board/types.h"
-#include "engine/engine.h"
+#include "search/context.h"
 #include "search/tt.h"
 
 // The ply's list, emptied: it starts where the parent's ends, so the lists of a line lie back
 // to back.
-inline MoveList* enter_node(Engine* engine, int ply) {
-  MoveList* list = &engine->state.plies[ply].moves;
-  init_move_list(list, &engine->pos, engine->state.plies[ply - 1].moves.end);
+inline MoveList* enter_node(SearchContext* ctx, int ply) {
+  MoveList* list = &ctx->state.plies[ply].moves;
+  init_move_list(list, &ctx->pos, ctx->state.plies[ply - 1].moves.end);
   return list;
+}
+
+// The evaluation of the context's position, with its caches and counters.
+inline int evaluate(SearchContext* ctx, int alpha, int beta) {
+  return evaluate(&ctx->pos, &ctx->caches, &ctx->stats, alpha, beta);
 }
 
 // No stand-pat value handed to quiescence: it evaluates itself.
 constexpr int NO_STAND_PAT = INT_MIN;
 
-int search_pv(int alpha, int beta, int ply, int depth, Engine* engine);
+int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx);
 // Zero window (beta - 1, beta).
-int search_zw(int beta, int ply, int depth, Engine* engine);
-int quiescence(int alpha, int beta, int ply, Engine* engine, int stand_pat);
+int search_zw(int beta, int ply, int depth, SearchContext* ctx);
+int quiescence(int alpha, int beta, int ply, SearchContext* ctx, int stand_pat);
 
 // Whether a table probe's result settles the node within (alpha, beta): an exact score (left
 // in *value), an upper bound at or below alpha (*value = alpha) or a lower bound at or above
 // beta (*value = beta). Each such hit is counted.
-inline bool tt_cut(Engine* engine, int probe, int alpha, int beta, int* value) {
+inline bool tt_cut(SearchContext* ctx, int probe, int alpha, int beta, int* value) {
   switch (probe) {
     case TT_EXACT:
       break;
@@ -39,7 +44,7 @@ inline bool tt_cut(Engine* engine, int probe, int alpha, int beta, int* value) {
     default:
       return false;
   }
-  ++engine->stats.tt_hits;
+  ++ctx->stats.tt_hits;
   return true;
 }
 
@@ -51,23 +56,27 @@ void build_reduction_tables();
 // around alpha proves it, at a depth reduced by its number when it is reducible and again at
 // full depth when the reduced proof fails, and only a move that still beats alpha is searched
 // with the window (pv_alpha, pv_beta). Returns its score; after a stop the score means nothing.
-int search_later_move(Engine* engine, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
+int search_later_move(SearchContext* ctx, int ply, int depth, bool reducible, int number, int alpha, int pv_alpha,
                       int pv_beta);
 
+// The report of the search as it stands; root: the lines' position is the context's (only
+// between root moves).
+SearchReport search_report(const SearchContext* ctx, bool at_root);
+
 // Starts the clock and sets the budget of the search.
-void allocate_time(Engine* engine);
+void allocate_time(SearchContext* ctx);
 void update_elapsed(Engine* engine);
 // Refreshes the elapsed time and raises the stop request when the budget is spent.
 void check_time(Engine* engine);
 // The clock, then the input, then (every 2097152 nodes) the progress report; called every
 // 4096 nodes and after every root move.
-void periodic_check(Engine* engine);
+void periodic_check(SearchContext* ctx);
 // Node entry: the node limit, and every 4096 nodes the periodic check. True when the
 // search must stop; every caller then returns at once, storing and updating nothing.
-bool node_interrupted(Engine* engine);
+bool node_interrupted(SearchContext* ctx);
 // Whether the move stack still has room for the lists of a node at this ply; a line that
 // would outgrow it is scored as a leaf.
-bool move_stack_has_room(const Engine* engine, int ply);
+bool move_stack_has_room(const SearchContext* ctx, int ply);
 // The stop request: raised by the clock, the node limit or a command, it stays raised; it
 // takes effect once the first iteration is complete.
-bool search_stopped(const Engine* engine);
+bool search_stopped(const SearchContext* ctx);

@@ -5,6 +5,7 @@
 
 #include "board/keys.h"
 #include "engine/engine.h"
+#include "search/context.h"
 #include "engine/table_memory.h"
 
 namespace {
@@ -29,9 +30,8 @@ int from_table(int value, int ply) {
 }
 
 // The entry of the current position, or null; an empty slot with key 0 matches key 0 too.
-const TTEntry* find_entry(const Engine* engine) {
+const TTEntry* find_entry(const Engine* engine, uint64_t key) {
   if (!engine->tt.memory) return nullptr;
-  const uint64_t key = engine->pos.hash_key;
   for (const TTEntry& e : table_slot<TTBucket>(engine->tt, key)->entries)
     if (e.key == key) return &e;
   return nullptr;
@@ -39,10 +39,10 @@ const TTEntry* find_entry(const Engine* engine) {
 
 }  // namespace
 
-int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
-  MoveList* list = &engine->state.plies[ply].moves;
+int tt_probe(SearchContext* ctx, int ply, int depth, int* alpha, int beta) {
+  MoveList* list = &ctx->state.plies[ply].moves;
   list->hash_move = 0;
-  const TTEntry* e = find_entry(engine);
+  const TTEntry* e = find_entry(ctx->engine, ctx->pos.hash_key);
   if (!e) return 0;
   const uint64_t data = e->data;
   list->hash_move = tt_move(data);
@@ -67,8 +67,8 @@ int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta) {
   }
 }
 
-Move tt_probe_move(const Engine* engine) {
-  const TTEntry* e = find_entry(engine);
+Move tt_probe_move(const SearchContext* ctx) {
+  const TTEntry* e = find_entry(ctx->engine, ctx->pos.hash_key);
   return e ? tt_move(e->data) : 0;
 }
 
@@ -76,15 +76,16 @@ void tt_prefetch(const Engine* engine, uint64_t key) {
   if (engine->tt.memory) __builtin_prefetch(table_slot<TTBucket>(engine->tt, key));
 }
 
-void prefetch_child(const Engine* engine, Move m) {
-  const uint64_t key = key_after_hint(&engine->pos, m);
-  tt_prefetch(engine, key);
-  eval_cache_prefetch(engine, key);
+void prefetch_child(const SearchContext* ctx, Move m) {
+  const uint64_t key = key_after_hint(&ctx->pos, m);
+  tt_prefetch(ctx->engine, key);
+  eval_cache_prefetch(&ctx->caches, key);
 }
 
-void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move) {
+void tt_store(SearchContext* ctx, int ply, int depth, int flag, int value, Move move) {
+  Engine* engine = ctx->engine;
   if (!engine->tt.memory) return;
-  const uint64_t key = engine->pos.hash_key;
+  const uint64_t key = ctx->pos.hash_key;
   TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
   const int seq = engine->tt_seq & int(TT_SEQ_MASK);
   const int stored = to_table(value, ply);

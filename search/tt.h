@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 
 struct Engine;
+struct SearchContext;
 
 // Data word: flag 0-2, depth 3-9, seq 10-13, move 14-45, value + TT_VALUE_OFFSET in 46-63.
 struct TTEntry {
@@ -48,13 +49,14 @@ constexpr uint64_t tt_data(int flag, int depth, int seq, Move move, int value) {
 
 // 0 none, 1 exact (score in *alpha), 2 upper cut, 4 lower cut, 8 avoid null move.
 // Sets hash_move of the ply's move list.
-int tt_probe(Engine* engine, int ply, int depth, int* alpha, int beta);
-Move tt_probe_move(const Engine* engine);
+int tt_probe(SearchContext* ctx, int ply, int depth, int* alpha, int beta);
+// The stored move of the context's position, 0 when none.
+Move tt_probe_move(const SearchContext* ctx);
 // Starts loading the bucket of a key (that of the position a move leads to, before the move
 // is made), so that the probe at the next node entry finds it cached.
 void tt_prefetch(const Engine* engine, uint64_t key);
 // The same for the position m leads to: its table bucket and its evaluation-cache slot.
-void prefetch_child(const Engine* engine, Move m);
-void tt_store(Engine* engine, int ply, int depth, int flag, int value, Move move);
+void prefetch_child(const SearchContext* ctx, Move m);
+void tt_store(SearchContext* ctx, int ply, int depth, int flag, int value, Move move);
 // Used entries in thousandths.
 double tt_hashfull(const Engine* engine);

@@ -8,6 +8,7 @@
 #include "board/bitboard.h"
 #include "board/keys.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
 #include "protocol/bench.h"
@@ -27,7 +28,7 @@ namespace {
 // `mavo bench`, as a distributed tester runs it: the bench line, then a last line with the
 // node count and the speed alone. Nothing is read from input, which may be closed.
 int command_line_bench() {
-  static Engine session;  // large; only its protocol settings matter to the bench
+  static Session session;  // large; only its protocol settings matter to the bench
   session.protocol = PROTOCOL_UCI;
   const BenchResult result = bench_command(&session);
   if (!result.ran) return 1;

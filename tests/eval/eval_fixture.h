@@ -1,4 +1,4 @@
-// Shared helpers of the evaluation tests: one engine with both caches, FEN set-up,
+// Shared helpers of the evaluation tests: one record with both caches, FEN set-up,
 // colour flipping and random playouts.
 #pragma once
 
@@ -15,31 +15,43 @@
 #include "eval/eval.h"
 #include "engine/engine.h"
 
-// The engine record is too large for the stack; tests share one and reset what they use.
-inline Engine* eval_engine() {
-  static Engine engine;
+// What the evaluation reads and writes: a position, the two caches and their counters.
+struct EvalRecord {
+  Position pos;
+  EvalCaches caches;
+  SearchStats stats;
+};
+
+// The record is too large for the stack; tests share one and reset what they use.
+inline EvalRecord* eval_engine() {
+  static EvalRecord engine;
   static bool ready = false;
   if (!ready) {
-    engine_reset(&engine);
+    set_start_position(&engine.pos);
     ready = true;
   }
-  if (!engine.eval_cache.memory) table_allocate(&engine.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
-  if (!engine.pawn_cache.memory) table_allocate(&engine.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
+  if (!engine.caches.eval_cache.memory)
+    table_allocate(&engine.caches.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry));
+  if (!engine.caches.pawn_cache.memory)
+    table_allocate(&engine.caches.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry));
   return &engine;
 }
 
-// Engine with empty caches and zeroed counters, set to the FEN.
-inline Engine* fresh_engine(const char* fen) {
-  Engine* e = eval_engine();
-  table_clear(&e->eval_cache);
-  table_clear(&e->pawn_cache);
+inline int evaluate(EvalRecord* e, int alpha, int beta) { return evaluate(&e->pos, &e->caches, &e->stats, alpha, beta); }
+inline const PawnEntry* pawn_probe(EvalRecord* e) { return pawn_probe(&e->pos, &e->caches, &e->stats); }
+
+// A record with empty caches and zeroed counters, set to the FEN.
+inline EvalRecord* fresh_engine(const char* fen) {
+  EvalRecord* e = eval_engine();
+  table_clear(&e->caches.eval_cache);
+  table_clear(&e->caches.pawn_cache);
   e->stats = SearchStats{};
   int32_t version = 0;
   EXPECT_EQ(read_fen(&e->pos, fen, &version), 1) << fen;
   return e;
 }
 
-inline void set_fen(Engine* e, const std::string& fen) {
+inline void set_fen(EvalRecord* e, const std::string& fen) {
   int32_t version = 0;
   ASSERT_EQ(read_fen(&e->pos, fen.c_str(), &version), 1) << fen;
 }
@@ -52,7 +64,7 @@ inline std::string fen_of(const Position* pos) {
 
 constexpr int FULL_WINDOW = 30000;
 
-inline int evaluate_full(Engine* e) { return evaluate(e, -FULL_WINDOW, FULL_WINDOW); }
+inline int evaluate_full(EvalRecord* e) { return evaluate(e, -FULL_WINDOW, FULL_WINDOW); }
 
 // A term of the evaluation from White's point of view: White's share less Black's.
 template <typename Term>
@@ -61,9 +73,9 @@ int white_view(Term term) {
 }
 
 // Forgets the current position in both caches, so the next evaluation is computed afresh.
-inline void forget_position(Engine* e) {
-  *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key) = EvalCacheEntry{};
-  *table_slot<PawnEntry>(e->pawn_cache, e->pos.pawn_key) = PawnEntry{};
+inline void forget_position(EvalRecord* e) {
+  *table_slot<EvalCacheEntry>(e->caches.eval_cache, e->pos.hash_key) = EvalCacheEntry{};
+  *table_slot<PawnEntry>(e->caches.pawn_cache, e->pos.pawn_key) = PawnEntry{};
 }
 
 // The colour-flipped FEN: ranks mirrored, colours, side to move and castling rights swapped,

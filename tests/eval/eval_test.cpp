@@ -12,7 +12,7 @@
 namespace {
 
 TEST(EvalDriver, StartPositionScoresTwoForWhite) {
-  Engine* e = fresh_engine(START_FEN);
+  EvalRecord* e = fresh_engine(START_FEN);
   EXPECT_EQ(evaluate_full(e), 2);
   e = fresh_engine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
   EXPECT_EQ(evaluate_full(e), -2);
@@ -50,10 +50,10 @@ TEST(EvalDriver, BareKingRules) {
       {"4k3/8/8/8/8/8/n7/3b3K w - - 0 1", -761},  // light bishop, king on h1
   };
   for (const ScoreCase& c : cases) {
-    Engine* e = fresh_engine(c.fen);
+    EvalRecord* e = fresh_engine(c.fen);
     EXPECT_EQ(evaluate_full(e), c.score) << c.fen;
     EXPECT_EQ(e->stats.pawn_calls, 0u) << c.fen;
-    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key);
+    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->caches.eval_cache, e->pos.hash_key);
     EXPECT_EQ(slot.key, e->pos.hash_key) << c.fen;
     EXPECT_EQ(slot.score, e->pos.side == WHITE ? c.score : -c.score) << c.fen;
   }
@@ -64,7 +64,7 @@ TEST(EvalDriver, BareKingAgainstPawnsRunsFullEvaluation) {
   const char* fens[] = {"8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", "8/8/8/3k4/8/8/4P3/R3K3 b - - 0 1",
                         "8/4p3/8/3k4/8/8/8/4K3 w - - 0 1"};
   for (const char* fen : fens) {
-    Engine* e = fresh_engine(fen);
+    EvalRecord* e = fresh_engine(fen);
     evaluate_full(e);
     EXPECT_EQ(e->stats.pawn_calls, 1u) << fen;
   }
@@ -93,9 +93,9 @@ TEST(EvalDriver, LazyExit) {
       {white_knight_down, -MATE_BOUND, MATE_BOUND, false, 310},
   };
   for (const LazyCase& c : cases) {
-    Engine* e = fresh_engine(c.fen);
+    EvalRecord* e = fresh_engine(c.fen);
     const int score = evaluate(e, c.alpha, c.beta);
-    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key);
+    const EvalCacheEntry& slot = *table_slot<EvalCacheEntry>(e->caches.eval_cache, e->pos.hash_key);
     EXPECT_EQ(e->stats.eval_calls, 1u);
     EXPECT_EQ(e->stats.eval_hits, 0u);
     if (c.lazy) {
@@ -110,7 +110,7 @@ TEST(EvalDriver, LazyExit) {
 }
 
 TEST(EvalCache, SecondEvaluationIsACountedHit) {
-  Engine* e = fresh_engine("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
+  EvalRecord* e = fresh_engine("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
   const int first = evaluate_full(e);
   EXPECT_EQ(e->stats.eval_hits, 0u);
   EXPECT_EQ(e->stats.pawn_calls, 1u);
@@ -118,20 +118,20 @@ TEST(EvalCache, SecondEvaluationIsACountedHit) {
   EXPECT_EQ(e->stats.eval_calls, 2u);
   EXPECT_EQ(e->stats.eval_hits, 1u);
   EXPECT_EQ(e->stats.pawn_calls, 1u);  // a hit scores before any pawn work
-  EXPECT_EQ(e->eval_cache.used, 1);
+  EXPECT_EQ(e->caches.eval_cache.used, 1);
 }
 
 // With every key in one slot, each evaluation replaces the last, and going back recomputes.
 TEST(EvalCache, SharedSlotIsReplaced) {
   const char* a = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
   const char* b = "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
-  Engine* e = fresh_engine(a);
-  const uint32_t mask = e->eval_cache.mask;
-  e->eval_cache.mask = 0;
+  EvalRecord* e = fresh_engine(a);
+  const uint32_t mask = e->caches.eval_cache.mask;
+  e->caches.eval_cache.mask = 0;
   const int score_a = evaluate_full(e);
   set_fen(e, b);
   const int score_b = evaluate_full(e);
-  EXPECT_EQ(static_cast<EvalCacheEntry*>(e->eval_cache.memory)[0].key, e->pos.hash_key);
+  EXPECT_EQ(static_cast<EvalCacheEntry*>(e->caches.eval_cache.memory)[0].key, e->pos.hash_key);
   set_fen(e, a);
   EXPECT_EQ(evaluate_full(e), score_a);
   EXPECT_EQ(e->stats.eval_hits, 0u);
@@ -140,8 +140,8 @@ TEST(EvalCache, SharedSlotIsReplaced) {
   EXPECT_EQ(e->stats.eval_hits, 0u);
   EXPECT_EQ(evaluate_full(e), score_b);
   EXPECT_EQ(e->stats.eval_hits, 1u);
-  e->eval_cache.mask = mask;
-  table_clear(&e->eval_cache);
+  e->caches.eval_cache.mask = mask;
+  table_clear(&e->caches.eval_cache);
 }
 
 // Along random games: whatever the caches hold, the answer equals a fresh computation, and
@@ -149,11 +149,11 @@ TEST(EvalCache, SharedSlotIsReplaced) {
 // computed afresh and from the cache.
 TEST(EvalCache, CachedResultsEqualFreshOnes) {
   const std::vector<std::string> fens = playout_fens(20, 200, 7);
-  Engine* e = fresh_engine(START_FEN);
+  EvalRecord* e = fresh_engine(START_FEN);
   int checked_other_side = 0;
   for (const std::string& fen : fens) {
     set_fen(e, fen);
-    *table_slot<EvalCacheEntry>(e->eval_cache, e->pos.hash_key) = EvalCacheEntry{};
+    *table_slot<EvalCacheEntry>(e->caches.eval_cache, e->pos.hash_key) = EvalCacheEntry{};
     const int with_pawn_cache = evaluate_full(e);  // the pawn entry may be an old one
     const uint32_t hits = e->stats.eval_hits;
     EXPECT_EQ(evaluate_full(e), with_pawn_cache) << fen;
@@ -176,7 +176,7 @@ TEST(EvalCache, CachedResultsEqualFreshOnes) {
 TEST(EvalDriver, PopcountVariantsAgree) {
   if (!cpu_has_popcount()) GTEST_SKIP() << "the processor has no popcnt instruction";
   const bool chosen = hardware_popcount;
-  Engine* e = fresh_engine(START_FEN);
+  EvalRecord* e = fresh_engine(START_FEN);
   for (const std::string& fen : playout_fens(10, 200, 11)) {
     set_fen(e, fen);
     int scores[2];
@@ -191,17 +191,17 @@ TEST(EvalDriver, PopcountVariantsAgree) {
 }
 
 TEST(EvalCache, AllocationSizesAndRelease) {
-  Engine* e = eval_engine();
+  EvalRecord* e = eval_engine();
   struct Case {
     TableHandle* table;
     int megabytes;
     size_t entry_size;
     uint32_t count;
   } cases[] = {
-      {&e->eval_cache, 3, sizeof(EvalCacheEntry), 262144},
-      {&e->eval_cache, 1, sizeof(EvalCacheEntry), 65536},
-      {&e->pawn_cache, 1, sizeof(PawnEntry), 16384},
-      {&e->pawn_cache, 8, sizeof(PawnEntry), 131072},
+      {&e->caches.eval_cache, 3, sizeof(EvalCacheEntry), 262144},
+      {&e->caches.eval_cache, 1, sizeof(EvalCacheEntry), 65536},
+      {&e->caches.pawn_cache, 1, sizeof(PawnEntry), 16384},
+      {&e->caches.pawn_cache, 8, sizeof(PawnEntry), 131072},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(table_allocate(c.table, c.megabytes, c.entry_size), 1) << c.megabytes << " MB";
@@ -210,19 +210,19 @@ TEST(EvalCache, AllocationSizesAndRelease) {
     EXPECT_EQ(c.table->size_mb, c.megabytes);
   }
   // A size that cannot be had leaves no table behind, and evaluation goes on without one.
-  EXPECT_EQ(table_allocate(&e->eval_cache, 0, sizeof(EvalCacheEntry)), 0);
-  EXPECT_EQ(e->eval_cache.memory, nullptr);
-  EXPECT_EQ(e->eval_cache.size_mb, 0);
-  EXPECT_EQ(table_allocate(&e->pawn_cache, -1, sizeof(PawnEntry)), 0);
-  EXPECT_EQ(e->pawn_cache.memory, nullptr);
+  EXPECT_EQ(table_allocate(&e->caches.eval_cache, 0, sizeof(EvalCacheEntry)), 0);
+  EXPECT_EQ(e->caches.eval_cache.memory, nullptr);
+  EXPECT_EQ(e->caches.eval_cache.size_mb, 0);
+  EXPECT_EQ(table_allocate(&e->caches.pawn_cache, -1, sizeof(PawnEntry)), 0);
+  EXPECT_EQ(e->caches.pawn_cache.memory, nullptr);
   set_fen(e, START_FEN);
   EXPECT_EQ(evaluate_full(e), 2);
   EXPECT_EQ(evaluate_full(e), 2);
-  table_free(&e->eval_cache);
-  table_free(&e->eval_cache);  // harmless twice
-  table_free(&e->pawn_cache);
-  ASSERT_EQ(table_allocate(&e->eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry)), 1);
-  ASSERT_EQ(table_allocate(&e->pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry)), 1);
+  table_free(&e->caches.eval_cache);
+  table_free(&e->caches.eval_cache);  // harmless twice
+  table_free(&e->caches.pawn_cache);
+  ASSERT_EQ(table_allocate(&e->caches.eval_cache, DEFAULT_EVAL_CACHE_MB, sizeof(EvalCacheEntry)), 1);
+  ASSERT_EQ(table_allocate(&e->caches.pawn_cache, DEFAULT_PAWN_CACHE_MB, sizeof(PawnEntry)), 1);
 }
 
 // Back-rank term asymmetry: Black's queen between its two rooks on the eighth rank counts,
@@ -258,7 +258,7 @@ bool bishop_knight_case(const Position* pos) {
 TEST(EvalSymmetry, FlippedPositionScoresTheSame) {
   std::vector<std::string> fens = playout_fens(40, 300, 2024);
   fens.push_back(START_FEN);
-  Engine* e = fresh_engine(START_FEN);
+  EvalRecord* e = fresh_engine(START_FEN);
   int checked = 0, corrected = 0, bare = 0, skipped = 0;
   for (const std::string& fen : fens) {
     set_fen(e, fen);

@@ -111,7 +111,7 @@ TEST(PawnStructure, MasksMatchDefinitionsOnRandomStructures) {
 }
 
 TEST(PawnCache, SecondProbeIsACountedHit) {
-  Engine* e = fresh_engine("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
+  EvalRecord* e = fresh_engine("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
   const PawnEntry* first = pawn_probe(e);
   const PawnEntry copy = *first;
   EXPECT_EQ(first->key, e->pos.pawn_key);
@@ -120,12 +120,12 @@ TEST(PawnCache, SecondProbeIsACountedHit) {
   expect_same_masks(*second, copy, 0, 0);
   EXPECT_EQ(e->stats.pawn_calls, 2u);
   EXPECT_EQ(e->stats.pawn_hits, 1u);
-  EXPECT_EQ(e->pawn_cache.used, 1);
+  EXPECT_EQ(e->caches.pawn_cache.used, 1);
 }
 
 // Key 0 also marks an empty slot, so a pawnless position is rebuilt on every probe.
 TEST(PawnCache, PawnlessKeyZeroNeverHits) {
-  Engine* e = fresh_engine("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  EvalRecord* e = fresh_engine("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   ASSERT_EQ(e->pos.pawn_key, 0u);
   for (int i = 0; i < 3; ++i) {
     const PawnEntry* pe = pawn_probe(e);
@@ -134,17 +134,17 @@ TEST(PawnCache, PawnlessKeyZeroNeverHits) {
   }
   EXPECT_EQ(e->stats.pawn_calls, 3u);
   EXPECT_EQ(e->stats.pawn_hits, 0u);
-  EXPECT_EQ(e->pawn_cache.used, 0);
+  EXPECT_EQ(e->caches.pawn_cache.used, 0);
 }
 
 // The pawnless entry fills no slot in the count, yet clearing must still wipe it.
 TEST(PawnCache, ClearingWipesTheKeyZeroEntry) {
-  Engine* e = fresh_engine("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  EvalRecord* e = fresh_engine("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   const PawnEntry* pe = pawn_probe(e);
   ASSERT_EQ(pe->open_files, ~Bitboard(0));
-  ASSERT_EQ(e->pawn_cache.used, 0);
-  table_clear(&e->pawn_cache);
-  EXPECT_EQ(table_slot<PawnEntry>(e->pawn_cache, 0)->open_files, 0u);
+  ASSERT_EQ(e->caches.pawn_cache.used, 0);
+  table_clear(&e->caches.pawn_cache);
+  EXPECT_EQ(table_slot<PawnEntry>(e->caches.pawn_cache, 0)->open_files, 0u);
 }
 
 struct TermCase {
@@ -182,7 +182,7 @@ TEST(PawnTerms, PassedAndWeakPawns) {
       {"7k/8/8/3p4/3P4/2P5/1P6/K7 w - - 0 1", 10, 0},  // White's pawn in front is no target
   };
   for (const TermCase& c : cases) {
-    Engine* e = fresh_engine(c.fen);
+    EvalRecord* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
     EXPECT_EQ(white_view([&](int side) { return passed_pawn_terms(&e->pos, pe, side); }), c.passed) << c.fen;
     EXPECT_EQ(white_view([&](int side) { return weak_pawn_terms(&e->pos, pe, side); }), c.weak) << c.fen;

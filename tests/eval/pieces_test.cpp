@@ -17,7 +17,7 @@ PieceCounts counts_of(const Position* pos) {
 }
 
 TEST(PieceTerms, StartPositionBalancesToTwo) {
-  Engine* e = fresh_engine(START_FEN);
+  EvalRecord* e = fresh_engine(START_FEN);
   const PawnEntry* pe = pawn_probe(e);
   const PieceCounts c = counts_of(&e->pos);
   for (int side = WHITE; side <= BLACK; ++side) {
@@ -47,7 +47,7 @@ TEST(PieceTerms, KingShelter) {
       {"6k1/5ppp/8/8/8/8/5PPP/R2QK3 w - - 0 1", -49},
   };
   for (const ShelterCase& c : cases) {
-    Engine* e = fresh_engine(c.fen);
+    EvalRecord* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
     const PieceCounts counts = counts_of(&e->pos);
     EXPECT_EQ(white_view([&](int side) { return king_shelter_term(&e->pos, pe, counts, side); }), c.term) << c.fen;
@@ -104,7 +104,7 @@ TEST(PieceTerms, RookFilesDevelopmentMobilityBackRank) {
       {"4k3/8/8/8/8/8/8/RNKR3R w - - 0 1", 48, -10, 0, 0},  // three rooks
   };
   for (const BoardCase& c : cases) {
-    Engine* e = fresh_engine(c.fen);
+    EvalRecord* e = fresh_engine(c.fen);
     const PawnEntry* pe = pawn_probe(e);
     const PieceCounts counts = counts_of(&e->pos);
     EXPECT_EQ(white_view([&](int side) { return rook_file_term(&e->pos, pe, side); }), c.rook_files) << c.fen;

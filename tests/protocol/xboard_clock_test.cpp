@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/notation.h"
 #include "engine/engine.h"
+#include "protocol/session.h"
 #include "protocol/xboard.h"
 
 namespace {
@@ -19,33 +20,35 @@ uint32_t fake_tick() { return fake_now; }
 class XboardClock : public testing::Test {
  protected:
   // Large records, as in the front end.
-  static Engine engine;
+  static Session session;
   static GameRecord game;
 
   void SetUp() override {
-    std::memset(&engine, 0, sizeof engine);
+    std::memset(&session, 0, sizeof session);
     std::memset(&game, 0, sizeof game);
-    engine_reset(&engine);
-    engine.protocol = PROTOCOL_XBOARD;
-    engine.game_area = &game;
-    engine.hooks = xboard_search_hooks();
+    session_reset(&session);
+    session.protocol = PROTOCOL_XBOARD;
+    session.game_area = &game;
+    session.engine.hooks = xboard_search_hooks();
+    session.engine.hook_context = &session;
+    session.dispatch = xboard_dispatch;
     game.tick = fake_tick;
     fake_now = 1000000;
   }
 
   // A command line through the dispatcher, as the loop would run it.
   static std::string dispatch(const std::string& line) {
-    std::strcpy(engine.line_buffer, line.c_str());
+    std::strcpy(session.line_buffer, line.c_str());
     testing::internal::CaptureStdout();
-    xboard_dispatch(&engine);
+    xboard_dispatch(&session);
     return testing::internal::GetCapturedStdout();
   }
 
   // A side's move that took ms on the fake clock, charged as the engine or the opponent.
   static void engine_move(int ms) {
-    engine.limits.start_time = fake_now;  // the search starts
+    session.engine.limits.start_time = fake_now;  // the search starts
     fake_now += uint32_t(ms);
-    charge_clock(&engine, game.position.side);
+    charge_clock(&session, game.position.side);
   }
   static std::string opponent_move(const std::string& move, int ms) {
     fake_now += uint32_t(ms);
@@ -53,7 +56,7 @@ class XboardClock : public testing::Test {
   }
 };
 
-Engine XboardClock::engine;
+Session XboardClock::session;
 GameRecord XboardClock::game;
 
 TEST_F(XboardClock, LevelSetsBothClocks) {
@@ -95,7 +98,7 @@ TEST_F(XboardClock, LevelSetsBothClocks) {
   }
   dispatch("st 10");
   EXPECT_EQ(game.move_time, 10000);
-  EXPECT_EQ(engine.limits.movetime, 10000);  // at once, not only at the next "new"
+  EXPECT_EQ(session.engine.limits.movetime, 10000);  // at once, not only at the next "new"
   dispatch("st 0:30");
   EXPECT_EQ(game.move_time, 30000);
 }
@@ -221,24 +224,24 @@ TEST_F(XboardClock, PonderHitAndMiss) {
     game.mode = MODE_PONDER;
     game.ponder_move = parse_move("e7e5", &game.position);
     game.clock[BLACK].running = 1;
-    engine.idle = 0;
-    engine.pondering = 1;
-    engine.limits.start_time = fake_now;
-    engine.limits.budget = 1000;
+    session.engine.idle = 0;
+    session.engine.pondering = 1;
+    session.engine.limits.start_time = fake_now;
+    session.engine.limits.budget = 1000;
     game.searching = 1;
     game.quiet_since = fake_now + 250;  // the last poll that found no input
     EXPECT_EQ(opponent_move(hit ? "e7e5" : "d7d5", 300), "");
     game.searching = 0;
     // The search's time still counts from the start of pondering, as its nodes do; a hit
     // extends the budget to count from the move's arrival.
-    EXPECT_EQ(engine.limits.start_time, fake_now - 300);
-    EXPECT_EQ(engine.limits.budget, hit ? 1000 + 250 : 1000);
+    EXPECT_EQ(session.engine.limits.start_time, fake_now - 300);
+    EXPECT_EQ(session.engine.limits.budget, hit ? 1000 + 250 : 1000);
     EXPECT_EQ(game.clock[BLACK].time_left, 60000 - 250);
     EXPECT_EQ(game.clock[WHITE].running, 1);
     EXPECT_EQ(game.mode, MODE_THINK);
     EXPECT_EQ(game.ponder_move, 0u);
-    EXPECT_EQ(engine.pondering, hit ? 0 : 1);  // a hit turns the search into a timed one
-    EXPECT_EQ(engine.idle, hit ? 0 : 1);       // a miss stops it
+    EXPECT_EQ(session.engine.pondering, hit ? 0 : 1);  // a hit turns the search into a timed one
+    EXPECT_EQ(session.engine.idle, hit ? 0 : 1);       // a miss stops it
     EXPECT_EQ(game.ponder_miss, hit ? 0 : 1);
   }
 }

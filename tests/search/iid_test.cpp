@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "search/context.h"
 #include "search/search.h"
 #include "search/tables.h"
 #include "search/tree.h"
@@ -17,8 +18,10 @@ namespace {
 
 TEST(InternalIterativeDeepening, TheNodeSearchesItsOwnListOnce) {
   static Engine engine;  // too large for the stack
+  static SearchContext ctx;
   engine_reset(&engine);
-  allocate_tables(&engine);
+  init_search_context(&ctx, &engine);
+  allocate_tables(&ctx);
   build_reduction_tables();
   const char* const fens[] = {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -27,23 +30,24 @@ TEST(InternalIterativeDeepening, TheNodeSearchesItsOwnListOnce) {
   };
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
-    board_test::load(&engine.pos, fen);
-    clear_tables(&engine);
-    clear_search(&engine);
+    board_test::load(&ctx.pos, fen);
+    clear_tables(&ctx);
+    clear_limits(&engine, false);
+    clear_search_state(&ctx);
     engine.idle = 0;
-    SearchState* state = &engine.state;
-    for (int c = 0; c < 2; ++c) state->root_material[c] = engine.pos.material[c];
-    init_move_list(&state->plies[0].moves, &engine.pos, state->move_stack);
+    SearchState* state = &ctx.state;
+    for (int c = 0; c < 2; ++c) state->root_material[c] = ctx.pos.material[c];
+    init_move_list(&state->plies[0].moves, &ctx.pos, state->move_stack);
 
     // Depth 4 at a PV node with an empty table: the node deepens internally first.
-    search_pv(-30000, 30000, 1, 4, &engine);
-    ASSERT_FALSE(search_stopped(&engine));
-    EXPECT_GT(engine.stats.iid_calls, 0u);
+    search_pv(-30000, 30000, 1, 4, &ctx);
+    ASSERT_FALSE(search_stopped(&ctx));
+    EXPECT_GT(ctx.stats.iid_calls, 0u);
 
     const MoveList* list = &state->plies[1].moves;
     ScoredMove buffer[MAX_MOVES];
     MoveList legal;
-    init_move_list(&legal, &engine.pos, buffer);
+    init_move_list(&legal, &ctx.pos, buffer);
     gen_legal_moves(&legal);
     EXPECT_EQ(list->count, legal.end - legal.begin);
     EXPECT_EQ(list->end - list->begin, legal.end - legal.begin);
@@ -51,7 +55,7 @@ TEST(InternalIterativeDeepening, TheNodeSearchesItsOwnListOnce) {
     for (const ScoredMove* s = list->begin; s != list->end; ++s) distinct.insert(s->move);
     EXPECT_EQ(distinct.size(), size_t(list->end - list->begin));
   }
-  free_tables(&engine);
+  free_tables(&ctx);
 }
 
 }  // namespace

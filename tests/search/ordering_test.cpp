@@ -8,6 +8,7 @@
 #include "board/pst.h"
 #include "board/query.h"
 #include "engine/engine.h"
+#include "search/context.h"
 #include "search/ordering.h"
 #include "tests/board/board_helpers.h"
 

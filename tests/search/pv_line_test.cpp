@@ -11,12 +11,14 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "search/context.h"
 #include "search/search.h"
 #include "search/tt.h"
 
 namespace {
 
-Engine e;  // large, as in the front ends
+Engine shared;    // large, as in the front ends
+SearchContext e;  // searching in it
 
 // Stores each move of the sequence (from the start position) as the stored move of the
 // position it is played in, until a "-" (no entry); "x/y" stores x and plays y.
@@ -63,8 +65,9 @@ std::vector<std::string> extended(const char* first, const char* second) {
 }
 
 TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
-  engine_reset(&e);
-  ASSERT_EQ(table_allocate(&e.tt, 1, sizeof(TTBucket)), 1);
+  engine_reset(&shared);
+  init_search_context(&e, &shared);
+  ASSERT_EQ(table_allocate(&shared.tt, 1, sizeof(TTBucket)), 1);
   struct Case {
     std::vector<std::string> stored;
     const char* second;  // the searched line's second move, or null
@@ -83,11 +86,11 @@ TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
       {{"g1f3", "g8f6", "e1e2", "b8c6"}, nullptr, {"g1f3", "g8f6"}},
   };
   for (const Case& c : cases) {
-    table_clear(&e.tt);
+    table_clear(&shared.tt);
     store_line(c.stored);
     EXPECT_EQ(extended("g1f3", c.second), c.line) << c.stored.size();
   }
-  table_free(&e.tt);
+  table_free(&shared.tt);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "protocol/session.h"
+#include "search/context.h"
 #include "eval/eval.h"
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
@@ -72,38 +74,42 @@ struct Heard {
 };
 Heard heard;
 
-void hear_iteration(Engine* engine) {
-  heard.reported = engine->pv_lines[0].moves[0];
-  heard.lines_shown = multipv_count(engine);
+void hear_iteration(void*, const SearchReport* report) {
+  heard.reported = report->lines[0].moves[0];
+  heard.lines_shown = report->line_count;
   ++heard.reports;
 }
 
-void hear_best_move(Engine* engine, Move best, Move) {
+void hear_best_move(void* context, const Position*, Move best, Move) {
+  const Engine* engine = static_cast<const Engine*>(context);
   heard.best = best;
   heard.elapsed = engine->limits.elapsed;
   heard.budget = engine->limits.budget;
 }
 
-constexpr SearchHooks HEARING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, nullptr, nullptr};
+constexpr SearchHooks HEARING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, nullptr};
 
 class StrengthSearch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     engine_reset(&engine);
-    allocate_tables(&engine);
+    init_search_context(&ctx, &engine);
+    allocate_tables(&ctx);
     build_reduction_tables();
     engine.hooks = &HEARING;
+    engine.hook_context = &engine;
   }
-  static void TearDownTestSuite() { free_tables(&engine); }
+  static void TearDownTestSuite() { free_tables(&ctx); }
 
   // The move played at this setting and seed, with movetime_ms for the move and a depth
   // limit. By default the limits are far away and the depth asked for makes the search
   // answer without waiting: only the level's node target ends it, whatever the machine's
   // speed.
   static Move play(const char* fen, int elo, uint64_t seed, int movetime_ms = 1000000, int depth = 40) {
-    board_test::load(&engine.pos, fen);
-    clear_tables(&engine);
-    clear_search(&engine);
+    board_test::load(&ctx.pos, fen);
+    clear_tables(&ctx);
+    clear_limits(&engine, false);
+    clear_search_state(&ctx);
     engine.strength.limit = 1;
     engine.strength.elo = elo;
     engine.strength.random_state = seed;
@@ -111,7 +117,7 @@ class StrengthSearch : public ::testing::Test {
     engine.limits.depth = depth;
     engine.idle = 0;
     heard = Heard{};
-    EXPECT_EQ(search_root(&engine), 1);
+    EXPECT_EQ(run_search(&ctx), 1);
     EXPECT_EQ(heard.reports, 1);  // one line, for the move played
     EXPECT_EQ(heard.reported, heard.best);
     EXPECT_EQ(heard.lines_shown, 1);
@@ -120,9 +126,11 @@ class StrengthSearch : public ::testing::Test {
   }
 
   static Engine engine;
+  static SearchContext ctx;
 };
 
 Engine StrengthSearch::engine;
+SearchContext StrengthSearch::ctx;
 
 TEST_F(StrengthSearch, TakesAHangingQueenAndMatesInOneAtEveryLevel) {
   struct Case {
@@ -138,7 +146,7 @@ TEST_F(StrengthSearch, TakesAHangingQueenAndMatesInOneAtEveryLevel) {
     for (int elo : {MIN_ELO, 1000, 1400}) {
       for (uint64_t seed = 1; seed <= 5; ++seed) {
         const Move m = play(c.fen, elo, seed);
-        EXPECT_EQ(board_test::move_text(m, &engine.pos), c.move) << c.fen << " at " << elo << " seed " << seed;
+        EXPECT_EQ(board_test::move_text(m, &ctx.pos), c.move) << c.fen << " at " << elo << " seed " << seed;
       }
     }
   }
@@ -164,10 +172,10 @@ TEST_F(StrengthSearch, UsesTheTimeAFullSearchWouldAndNoMore) {
 }
 
 TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
-  static Engine engine;
+  static Session session;
   static GameRecord game;
-  engine_reset(&engine);
-  engine.game_area = &game;
+  session_reset(&session);
+  session.game_area = &game;
   struct Case {
     int protocol;
     const char* line;
@@ -185,12 +193,12 @@ TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
       {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", 0, MIN_ELO},
   };
   for (const Case& c : cases) {
-    engine.protocol = c.protocol;
-    std::strcpy(engine.line_buffer, c.line);
-    if (c.protocol == PROTOCOL_UCI) uci_handle_line(&engine);
-    if (c.protocol == PROTOCOL_XBOARD) xboard_dispatch(&engine);
-    EXPECT_EQ(engine.strength.limit, c.limit) << c.line;
-    EXPECT_EQ(engine.strength.elo, c.elo) << c.line;
+    session.protocol = c.protocol;
+    std::strcpy(session.line_buffer, c.line);
+    if (c.protocol == PROTOCOL_UCI) uci_handle_line(&session);
+    if (c.protocol == PROTOCOL_XBOARD) xboard_dispatch(&session);
+    EXPECT_EQ(session.engine.strength.limit, c.limit) << c.line;
+    EXPECT_EQ(session.engine.strength.elo, c.elo) << c.line;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/table_memory.h"
 #include "search/tt.h"
 #include "engine/engine.h"
+#include "search/context.h"
 
 namespace {
 
@@ -16,28 +17,31 @@ constexpr uint64_t same_bucket(uint64_t index, int n) { return index | uint64_t(
 class TT : public ::testing::Test {
  protected:
   static Engine e;
+  static SearchContext ctx;  // the position and plies the probes use
 
   void SetUp() override {
     engine_reset(&e);
+    init_search_context(&ctx, &e);
     ASSERT_EQ(table_allocate(&e.tt, 1, sizeof(TTBucket)), 1);
   }
   void TearDown() override { table_free(&e.tt); }
 
   static void store(uint64_t key, int ply, int depth, int flag, int value, Move move) {
-    e.pos.hash_key = key;
-    tt_store(&e, ply, depth, flag, value, move);
+    ctx.pos.hash_key = key;
+    tt_store(&ctx, ply, depth, flag, value, move);
   }
   // Probe result; *alpha is updated as tt_probe does, *hash_move gets the ply's hash move.
   static int probe(uint64_t key, int ply, int depth, int* alpha, int beta, Move* hash_move) {
-    e.pos.hash_key = key;
-    e.state.plies[ply].moves.hash_move = 0xbadu;  // must always be overwritten
-    const int result = tt_probe(&e, ply, depth, alpha, beta);
-    *hash_move = e.state.plies[ply].moves.hash_move;
+    ctx.pos.hash_key = key;
+    ctx.state.plies[ply].moves.hash_move = 0xbadu;  // must always be overwritten
+    const int result = tt_probe(&ctx, ply, depth, alpha, beta);
+    *hash_move = ctx.state.plies[ply].moves.hash_move;
     return result;
   }
   static const TTEntry* slot(uint64_t key, int i) { return &table_slot<TTBucket>(e.tt, key)->entries[i]; }
 };
 Engine TT::e;
+SearchContext TT::ctx;
 
 TEST(TTSize, TableEntriesRoundsUpToPowerOfTwo) {
   struct Case {
@@ -63,8 +67,8 @@ TEST_F(TT, AllocateSetsHandleAndClears) {
   EXPECT_EQ(e.tt.mask, 0x1fffffu);
   EXPECT_EQ(e.tt.size_mb, 128);
   EXPECT_EQ(e.tt.used, 0);
-  e.pos.hash_key = 12345;
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  ctx.pos.hash_key = 12345;
+  EXPECT_EQ(tt_probe_move(&ctx), 0u);
 }
 
 TEST_F(TT, MateScoresAreKeptRelativeToTheStoringNode) {
@@ -136,8 +140,8 @@ TEST_F(TT, StoreWithoutMoveKeepsTheOldMove) {
   Move hm;
   EXPECT_EQ(probe(key, 2, 7, &alpha, 100, &hm), TT_UPPER);
   EXPECT_EQ(hm, 321u);
-  e.pos.hash_key = key;
-  EXPECT_EQ(tt_probe_move(&e), 321u);
+  ctx.pos.hash_key = key;
+  EXPECT_EQ(tt_probe_move(&ctx), 321u);
   EXPECT_EQ(tt_depth(slot(key, 0)->data), 7);
   EXPECT_EQ(e.tt.used, 1);  // updated in place
 }
@@ -159,8 +163,8 @@ TEST_F(TT, SharedBucketKeepsPositionsApart) {
   EXPECT_EQ(hm, 22u);
   EXPECT_EQ(probe(c, 1, 0, &alpha, 150, &hm), 0);
   EXPECT_EQ(hm, 0u);
-  e.pos.hash_key = c;
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  ctx.pos.hash_key = c;
+  EXPECT_EQ(tt_probe_move(&ctx), 0u);
 }
 
 TEST_F(TT, ReplacementPrefersOldThenShallow) {
@@ -216,8 +220,8 @@ TEST_F(TT, HashfullCountsFilledEntries) {
   table_clear(&e.tt);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
   for (uint64_t b : {uint64_t(0), BUCKETS_1MB - 1}) {  // the clearing reaches the last bucket too
-    e.pos.hash_key = same_bucket(b, 2);  // stored in the third round, still there
-    EXPECT_EQ(tt_probe_move(&e), 0u) << b;
+    ctx.pos.hash_key = same_bucket(b, 2);  // stored in the third round, still there
+    EXPECT_EQ(tt_probe_move(&ctx), 0u) << b;
   }
 }
 
@@ -232,7 +236,7 @@ TEST_F(TT, NoTableMeansMissesAndNoStores) {
   EXPECT_EQ(probe(9, 1, 1, &alpha, 50, &hm), 0);
   EXPECT_EQ(hm, 0u);
   EXPECT_EQ(alpha, 4);
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  EXPECT_EQ(tt_probe_move(&ctx), 0u);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
 }
 
@@ -242,8 +246,8 @@ TEST_F(TT, ImpossibleSizeFailsWithoutTable) {
   EXPECT_EQ(e.tt.memory, nullptr);
   EXPECT_EQ(e.tt.size_mb, INT_MAX);
   EXPECT_EQ(tt_hashfull(&e), 0.0);
-  e.pos.hash_key = 9;
-  EXPECT_EQ(tt_probe_move(&e), 0u);
+  ctx.pos.hash_key = 9;
+  EXPECT_EQ(tt_probe_move(&ctx), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// What one searching thread owns: the position it searches, its move stack and plies, its
+// statistics and evaluation caches, and the lines it found. The shared part is the Engine.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "board/types.h"
+#include "engine/engine.h"
+#include "eval/eval.h"
+
+struct PlyState {
+  int32_t null_move_made;
+  int32_t reducible;
+  Move pv[MAX_PLY];
+  Move killers[2];
+  Move mate_killers[2];
+  MoveList moves;
+};
+
+struct SearchState {
+  int32_t iteration;
+  uint32_t progress_intervals;  // node-count intervals already reported as progress
+  int32_t root_material[2];
+  ScoredMove move_stack[MOVE_STACK_SIZE];
+  PlyState plies[MAX_PLY];
+};
+
+struct PVLine {
+  int32_t score;
+  int32_t depth;
+  int32_t bound;
+  Move moves[MAX_PLY];
+};
+
+struct SearchContext {
+  Engine* engine;  // the shared record
+  Position pos;
+  SearchState state;
+  SearchStats stats;
+  EvalCaches caches;
+  PVLine pv_lines[MAX_PV_LINES];
+};
+
+// What the search tells the front end, as values: the iteration in progress, the nodes and
+// milliseconds so far, the table's fill, and the lines (starting from root) of the last
+// completed iteration, best first.
+struct SearchReport {
+  int32_t iteration;
+  uint32_t nodes;
+  int32_t elapsed;
+  double hashfull;  // thousandths
+  int32_t line_count;
+  const PVLine* lines;
+  const Position* root;
+  const SearchStats* stats;
+};
+
+// Clears the state the search keeps between searches (plies, killers, statistics).
+void clear_search_state(SearchContext* ctx);
+// Binds a context to the shared record, with the start position and no caches.
+void init_search_context(SearchContext* ctx, Engine* engine);
