@@ -108,6 +108,49 @@ bool search_root_move(SearchContext* ctx, Move m, int i, int d, int* alpha, int*
   return true;
 }
 
+// One iteration at depth d over the root moves in their order; each move's score becomes the
+// nodes its subtree took. Ends early on a stop (the move is taken back) or on a mate limit met.
+RootResult search_root_moves(SearchContext* ctx, int d, uint32_t* previous_nodes, ScoredMove** last_entered) {
+  Engine* engine = ctx->engine;
+  Position* pos = &ctx->pos;
+  MoveList* root = &ctx->state.plies[0].moves;
+  const int lines = multipv_count(engine);
+  int alpha = -MATE_SCORE;
+  RootResult result = ROOT_SEARCHED;
+  int i = 0;
+  for (ScoredMove* e = root->begin; e != root->end; ++e) {
+    const Move m = e->move;
+    ++i;
+    if (d >= engine->info_depth) call_hook(engine->hooks, &SearchHooks::report_current_move, engine->hook_context, pos, i, m);
+    ++ctx->stats.node_count;
+    tt_prefetch(engine, key_after_hint(pos, m));
+    make_move(pos, m);
+
+    int score = 0;
+    const bool entered = search_root_move(ctx, m, i, d, &alpha, &score);
+    if (search_stopped(ctx)) {
+      result = ROOT_STOPPED;
+    } else {
+      if (entered) {
+        update_pv(m, 0, &ctx->state);
+        insert_pv_line(ctx, d, score, ctx->state.plies[0].pv);
+        *last_entered = e;
+        if (engine->limits.mate && mate_limit_reached(engine, score)) result = ROOT_MATE_LIMIT;
+      }
+      if (i == lines) alpha = ctx->pv_lines[0].score;
+    }
+    if (result == ROOT_SEARCHED) {
+      periodic_check(ctx);
+      if (search_stopped(ctx)) result = ROOT_STOPPED;
+    }
+    unmake_move(pos);
+    if (result != ROOT_SEARCHED) return result;
+    e->score = int32_t(ctx->stats.node_count - *previous_nodes);
+    *previous_nodes = ctx->stats.node_count;
+  }
+  return ROOT_SEARCHED;
+}
+
 }  // namespace
 
 void clear_search_state(SearchContext* ctx) {
@@ -134,11 +177,9 @@ int search_root(SearchContext* ctx) {
   Engine* engine = ctx->engine;
   Position* pos = &ctx->pos;
   SearchState* state = &ctx->state;
-  SearchStats* stats = &ctx->stats;
-  const SearchHooks* hooks = engine->hooks;
 
   state->iteration = 0;
-  std::memset(stats, 0, sizeof *stats);
+  std::memset(&ctx->stats, 0, sizeof ctx->stats);
   state->root_material[WHITE] = pos->material[WHITE];
   state->root_material[BLACK] = pos->material[BLACK];
   clear_pv_lines(ctx);
@@ -158,66 +199,32 @@ int search_root(SearchContext* ctx) {
   if (root->count == 0) return 0;
 
   const int depth_limit = engine->limits.depth <= 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
-  const int lines = multipv_count(engine);
   Move best = 0, ponder = 0;  // from the last completed iteration
   uint32_t previous_nodes = 0;
+  bool mate_limit_met = false;
 
-  for (int d = 1; d <= depth_limit; ++d) {
+  for (int d = 1; d <= depth_limit && !mate_limit_met; ++d) {
     state->iteration = d;
     if (search_stopped(ctx)) break;  // a request raised during the first iteration
     sort_root_moves(root);
-    int alpha = -MATE_SCORE;
     ScoredMove* last_entered = nullptr;
-    RootResult result = ROOT_SEARCHED;
-    int i = 0;
-    for (ScoredMove* e = root->begin; e != root->end && result == ROOT_SEARCHED; ++e) {
-      const Move m = e->move;
-      ++i;
-      if (d >= engine->info_depth) call_hook(hooks, &SearchHooks::report_current_move, engine->hook_context, pos, i, m);
-      ++stats->node_count;
-      tt_prefetch(engine, key_after_hint(pos, m));
-      make_move(pos, m);
-
-      int score = 0;
-      const bool entered = search_root_move(ctx, m, i, d, &alpha, &score);
-      if (search_stopped(ctx)) {
-        result = ROOT_STOPPED;
-      } else {
-        if (entered) {
-          update_pv(m, 0, state);
-          insert_pv_line(ctx, d, score, state->plies[0].pv);
-          last_entered = e;
-          if (engine->limits.mate && mate_limit_reached(engine, score)) result = ROOT_MATE_LIMIT;
-        }
-        if (i == lines) alpha = ctx->pv_lines[0].score;
-      }
-      if (result == ROOT_SEARCHED) {
-        periodic_check(ctx);
-        if (search_stopped(ctx)) result = ROOT_STOPPED;
-      }
-      unmake_move(pos);
-      if (result != ROOT_SEARCHED) break;
-      e->score = int32_t(stats->node_count - previous_nodes);
-      previous_nodes = stats->node_count;
-    }
-
+    const RootResult result = search_root_moves(ctx, d, &previous_nodes, &last_entered);
     if (result == ROOT_STOPPED) break;
-    if (result == ROOT_MATE_LIMIT) {
-      update_elapsed(engine);
-      report_iteration(ctx);
-      report_best_move(ctx, ctx->pv_lines[0].moves[0], ctx->pv_lines[0].moves[1]);
-      report_stats(ctx);
-      return 1;
-    }
+    // Also a mate limit met ends an iteration: the lines as they stand are its result.
     update_elapsed(engine);
     best = ctx->pv_lines[0].moves[0];
     ponder = ctx->pv_lines[0].moves[1];
     if (last_entered) last_entered->score = LAST_PV_MOVE_SCORE;
     report_iteration(ctx);
+    mate_limit_met = result == ROOT_MATE_LIMIT;
   }
-  // The depth limit, or a stop: the last completed iteration's move.
-  update_elapsed(engine);
-  report_stats(ctx);
+  // The depth limit, or a stop: the statistics, then the last completed iteration's move. A
+  // mate limit met gives its move at once, the statistics after it.
+  if (!mate_limit_met) {
+    update_elapsed(engine);
+    report_stats(ctx);
+  }
   report_best_move(ctx, best, ponder);
+  if (mate_limit_met) report_stats(ctx);
   return 1;
 }
