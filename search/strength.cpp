@@ -68,12 +68,32 @@ double interpolate(const Point (&points)[N], double x, bool geometric) {
   return points[N - 1].y;
 }
 
-// The weaker search's own record: the front end's hooks it forwards to, and what the inner
-// search reported.
+// What the weaker search changes in the shared record for its inner search: the front end's
+// hooks (which it forwards to), the lines searched and the node limit. Saved before, put back
+// after.
+struct OuterSettings {
+  const SearchHooks* hooks;
+  void* hook_context;
+  int32_t multipv;
+  int32_t nodes;
+};
+
+OuterSettings save_outer(const Engine* engine) {
+  return OuterSettings{engine->hooks, engine->hook_context, engine->multipv, engine->limits.nodes};
+}
+
+void restore_outer(Engine* engine, const OuterSettings& outer) {
+  engine->hooks = outer.hooks;
+  engine->hook_context = outer.hook_context;
+  engine->multipv = outer.multipv;
+  engine->limits.nodes = outer.nodes;
+}
+
+// The weaker search's own record: the settings it put aside, and what the inner search
+// reported.
 struct WeakerSearch {
   Engine* engine;
-  const SearchHooks* outer_hooks;
-  void* outer_context;
+  OuterSettings outer;
   uint32_t node_target;
   int32_t level_stop;  // 1 when the stop request came from the level's node target
   Move best, ponder;
@@ -101,17 +121,17 @@ void keep_best_move(void* context, const Position*, Move best, Move ponder) {
 
 void forward_progress(void* context, const SearchReport* report) {
   const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
-  call_hook(s->outer_hooks, &SearchHooks::report_progress, s->outer_context, report);
+  call_hook(s->outer.hooks, &SearchHooks::report_progress, s->outer.hook_context, report);
 }
 
 void forward_allocation(void* context, const SearchLimits* limits) {
   const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
-  call_hook(s->outer_hooks, &SearchHooks::report_allocation, s->outer_context, limits);
+  call_hook(s->outer.hooks, &SearchHooks::report_allocation, s->outer.hook_context, limits);
 }
 
 void forward_poll(void* context) {
   const WeakerSearch* s = static_cast<const WeakerSearch*>(context);
-  call_hook(s->outer_hooks, &SearchHooks::poll_input, s->outer_context);
+  call_hook(s->outer.hooks, &SearchHooks::poll_input, s->outer.hook_context);
 }
 
 constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, keep_best_move,
@@ -138,6 +158,18 @@ int candidate_count(const WeakerSearch* s) {
   int n = 0;
   while (n < s->line_count && s->lines[n].moves[0] && s->lines[n].depth == s->lines[0].depth) ++n;
   return n;
+}
+
+// The move played: a line drawn among the candidates goes first, in the weaker search's lines
+// and in the context's, so that the reports show the move that is played.
+void pick_candidate(SearchContext* ctx, WeakerSearch* s, const StrengthLevel& level) {
+  const int count = candidate_count(s);
+  if (!s->best || count == 0) return;
+  const int k = choose_line(s->lines, count, level, &ctx->engine->strength.random_state);
+  std::rotate(s->lines, s->lines + k, s->lines + k + 1);
+  std::memcpy(ctx->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
+  s->best = s->lines[0].moves[0];
+  s->ponder = s->lines[0].moves[1];
 }
 
 }  // namespace
@@ -169,7 +201,6 @@ int search_at_strength(SearchContext* ctx) {
   Engine* engine = ctx->engine;
   SearchLimits* l = &engine->limits;
   const StrengthLevel level = strength_level(engine->strength.elo);
-  const int32_t multipv = engine->multipv, nodes = l->nodes;
   // A search to a depth, a node count or a mate is a question asked of the engine, not a
   // game move: it is answered when done, as at full strength.
   const bool asked_limit = l->depth || l->nodes || l->mate;
@@ -177,8 +208,7 @@ int search_at_strength(SearchContext* ctx) {
   WeakerSearch weaker{};
   WeakerSearch* s = &weaker;
   s->engine = engine;
-  s->outer_hooks = engine->hooks;
-  s->outer_context = engine->hook_context;
+  s->outer = save_outer(engine);
   s->node_target = level.nodes;
   engine->multipv = std::max(level.lines, multipv_count(engine));
   const uint32_t hard_limit = std::max(level.nodes * HARD_LIMIT_FACTOR, HARD_LIMIT_FLOOR);
@@ -186,22 +216,11 @@ int search_at_strength(SearchContext* ctx) {
   engine->hooks = &INNER_HOOKS;
   engine->hook_context = s;
   const int searched = search_root(ctx);
-  engine->hooks = s->outer_hooks;
-  engine->hook_context = s->outer_context;
-  engine->multipv = multipv;
-  l->nodes = nodes;
+  restore_outer(engine, s->outer);
   if (!searched) return 0;
 
-  Move best = s->best, ponder = s->ponder;
-  const int count = candidate_count(s);
-  if (best && count > 0) {
-    // The chosen line goes first, so that the reports show the move that is played.
-    const int k = choose_line(s->lines, count, level, &engine->strength.random_state);
-    std::rotate(s->lines, s->lines + k, s->lines + k + 1);
-    std::memcpy(ctx->pv_lines, s->lines, sizeof(PVLine) * size_t(s->line_count));
-    best = s->lines[0].moves[0];
-    ponder = s->lines[0].moves[1];
-  }
+  pick_candidate(ctx, s, level);
+  const Move best = s->best, ponder = s->ponder;
   if (s->level_stop) {
     engine->idle = 0;
     if (!asked_limit) wait_out_budget(s);
