@@ -1,106 +1,214 @@
-#!/usr/bin/env python3
-"""Rates Mavo's strength settings from calibration games, with the ladder's anchors fixed.
+#!/usr/bin/python3
+"""Rates Mavo's strength settings from ladder games, with the ladder's anchors fixed
+(tools/levels/anchors.py).
 
-Reads every PGN file given (or found in the given folders; .pgn or .pgn.gz), fits one rating per player that
-is not an anchor by maximum likelihood under the logistic Elo model (a draw is half a point;
-Mavo's levels chain through their games with each other), and prints per setting the
-games, the score against the anchors and levels it met, the rating and its 95% error bar
-(1.96 standard errors from the curvature of the likelihood). It also lists every game that
-ended by a fault (time loss, illegal move, crash, stall) and, with --plot, draws the
-setting against the measured rating with the line y = x.
+Reads every PGN file given (or found in the given folders; .pgn or .pgn.gz) with python-chess,
+fits one rating per player that is not an anchor by maximum likelihood under the logistic Elo
+model (a draw is half a point; Mavo's settings chain through their games with each other),
+and prints per setting the games, the result against each opponent with the performance it
+alone gives, and the fitted rating with its 95% interval (1.96 standard errors from the
+curvature of the likelihood). It also lists every game that ended by a fault (time loss,
+illegal move, crash, stall) and, with --plot, draws the setting against the measured rating.
 
-    tools/levels/rate.py tools/levels/data [--plot tools/levels/levels.png] [--markdown]
+    tools/levels/rate.py tools/levels/data [--plot tools/levels/levels.png]
+                         [--python-chess DIR]
+
+python-chess is pure Python and not in Debian 12: --python-chess names the unpacked source
+(the folder holding chess/); without it the first python-chess-*/ folder of build-clients/ is
+used, else the one on the path. numpy and scipy are Debian's (python3-numpy, python3-scipy).
 """
 import argparse
+import collections
+import glob
 import gzip
+import io
 import math
+import os
 import pathlib
 import re
 import sys
 
-# The ladder at 10 s + 0.1 s, all measured the same day.
-ANCHORS = {"sf2000": 2000, "toga2": 2196, "glaurung": 2180, "phalanx": 2054, "gnuchess": 2018,
-           "sjeng": 1740, "fairymax": 1550, "hoichess": 1472, "sf1500": 1278}
-LEVEL = re.compile(r"^mavo(\d+)$")
+import numpy as np
+from scipy.optimize import minimize
+from scipy.special import expit
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+from anchors import RATINGS  # noqa: E402
+
+ROOT = HERE.parent.parent
+LEVEL = re.compile(r"^mavo(\d+|-full)$")
 FAULTS = ("time", "illegal", "disconnect", "stall", "crash", "abandon", "connection")
+K = math.log(10) / 400
 
 
-def read_games(paths):
+def import_python_chess(folder=None):
+    candidates = [folder] if folder else sorted(glob.glob(os.path.join(ROOT, "build-clients", "python-chess-*")))
+    for c in candidates:
+        if os.path.isdir(os.path.join(c, "chess")):
+            sys.path.insert(0, os.path.abspath(c))
+            break
+    import chess.pgn
+    return chess.pgn
+
+
+def pgn_files(paths):
     files = []
     for p in map(pathlib.Path, paths):
         files += sorted([*p.rglob("*.pgn"), *p.rglob("*.pgn.gz")]) if p.is_dir() else [p]
+    return files
+
+
+def open_pgn(path):
+    data = path.read_bytes()
+    return io.StringIO((gzip.decompress(data) if path.suffix == ".gz" else data).decode(errors="replace"))
+
+
+def read_games(paths, moves=False):
+    """Every finished game: its tags, the comment on its last move (cutechess's reason for the
+    end), the file's name and, with moves, its moves in UCI."""
+    pgn = import_python_chess()
     games = []
-    for f in files:
-        text = gzip.decompress(f.read_bytes()) if f.suffix == ".gz" else f.read_bytes()
-        for chunk in text.decode(errors="replace").split("[Event ")[1:]:
-            tags = dict(re.findall(r'^\[(\w+) "([^"]*)"\]', "[Event " + chunk, re.M))
+    for f in pgn_files(paths):
+        handle = open_pgn(f)
+        while (game := pgn.read_game(handle)) is not None:
+            tags = dict(game.headers)
             if tags.get("Result") not in ("1-0", "0-1", "1/2-1/2"):
                 continue
-            last = re.findall(r"\{([^{}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*$", chunk)
-            tags["End"] = last[0].split(",")[-1].strip() if last else ""
+            end = game.end()
+            tags["End"] = end.comment.split(",")[-1].strip() if end is not game else ""
             tags["File"] = f.name
+            if moves:
+                tags["Moves"] = " ".join(m.uci() for m in game.mainline_moves())
             games.append(tags)
     return games
 
 
+def white_score(game):
+    return {"1-0": 1.0, "0-1": 0.0}.get(game["Result"], 0.5)
+
+
 def fit(games, prior=0):
-    """Ratings of the non-anchors by Newton's method; returns ratings and standard errors.
-    prior adds that many virtual draws to each pairing, which keeps a score of 0 or 100%
-    finite."""
-    players = sorted({g[k] for g in games for k in ("White", "Black")})
-    free = [p for p in players if p not in ANCHORS]
+    """Ratings of the players that are not anchors, by maximum likelihood; returns the
+    ratings of all players and the standard errors of the fitted ones. prior adds that many
+    virtual draws to each pairing, which keeps a score of 0 or 100% finite."""
+    players = sorted({g[side] for g in games for side in ("White", "Black")})
+    free = [p for p in players if p not in RATINGS]
     index = {p: i for i, p in enumerate(free)}
-    rating = {p: ANCHORS.get(p, 1500.0) for p in players}
-    k = math.log(10) / 400
-    pairs = [(g["White"], g["Black"], {"1-0": 1.0, "0-1": 0.0}.get(g["Result"], 0.5)) for g in games]
-    pairs += [(a, b, 0.5) for a, b in sorted({tuple(sorted((g["White"], g["Black"]))) for g in games})] * prior
-    for _ in range(100):
-        grad = [0.0] * len(free)
-        hess = [[0.0] * len(free) for _ in free]
-        for a, b, s in pairs:
-            e = 1 / (1 + math.exp(-k * (rating[a] - rating[b])))
-            w = k * k * e * (1 - e)
-            for p, sign in ((a, 1), (b, -1)):
-                if p in index:
-                    grad[index[p]] += sign * k * (s - e)
-            for p, q, sign in ((a, a, 1), (b, b, 1), (a, b, -1), (b, a, -1)):
-                if p in index and q in index:
-                    hess[index[p]][index[q]] += sign * w
-        step = solve(hess, grad)
-        for p, i in index.items():
-            rating[p] += max(-200, min(200, step[i]))
-        if max(map(abs, step), default=0) < 0.01:
-            break
-    inverse = invert(hess)
-    error = {p: math.sqrt(inverse[i][i]) if inverse[i][i] > 0 else float("inf") for p, i in index.items()}
+    rows = [(g["White"], g["Black"], white_score(g)) for g in games]
+    rows += [(a, b, 0.5) for a, b in sorted({tuple(sorted((g["White"], g["Black"]))) for g in games})] * prior
+    # Each game as a row: +1 for the fitted White, -1 for the fitted Black, and the part of
+    # the rating difference the anchors give.
+    design = np.zeros((len(rows), len(free)))
+    offset = np.zeros(len(rows))
+    score = np.array([s for _, _, s in rows])
+    for r, (a, b, _) in enumerate(rows):
+        for player, sign in ((a, 1), (b, -1)):
+            if player in index:
+                design[r, index[player]] += sign
+            else:
+                offset[r] += sign * RATINGS[player]
+
+    def expected(x):
+        return expit(K * (design @ x + offset))
+
+    def loss(x):  # the negative log-likelihood and its gradient
+        e = np.clip(expected(x), 1e-15, 1 - 1e-15)
+        return -np.sum(score * np.log(e) + (1 - score) * np.log(1 - e)), -K * design.T @ (score - e)
+
+    def hessian(x):
+        e = expected(x)
+        return K * K * (design.T * (e * (1 - e))) @ design
+
+    start = np.full(len(free), 1500.0)
+    result = minimize(loss, start, jac=True, hess=hessian, method="trust-exact")
+    covariance = np.linalg.pinv(hessian(result.x))
+    rating = dict(RATINGS)
+    rating.update({p: float(result.x[i]) for p, i in index.items()})
+    error = {p: math.sqrt(covariance[i, i]) if covariance[i, i] > 0 else math.inf for p, i in index.items()}
     return rating, error
 
 
-def solve(a, b):
-    inverse = invert(a)
-    return [sum(inverse[i][j] * b[j] for j in range(len(b))) for i in range(len(b))]
+def performance(points, games, opponent_rating):
+    """The rating that scoring points of games against one opponent gives; at 0 or 100% the
+    bound beyond which such a score has a chance of 5% or less."""
+    if points <= 0:
+        return f"below {opponent_rating - 400 * math.log10(1 / (1 - 0.05 ** (1 / games)) - 1):.0f}"
+    if points >= games:
+        return f"above {opponent_rating + 400 * math.log10(1 / (1 - 0.05 ** (1 / games)) - 1):.0f}"
+    return f"{opponent_rating + 400 * math.log10(points / (games - points)):.0f}"
 
 
-def invert(a):
-    n = len(a)
-    m = [row[:] + [float(i == j) for j in range(n)] for i, row in enumerate(a)]
-    for c in range(n):
-        pivot = max(range(c, n), key=lambda r: abs(m[r][c]))
-        m[c], m[pivot] = m[pivot], m[c]
-        if abs(m[c][c]) < 1e-12:
-            return [[0.0] * n for _ in range(n)]
-        f = m[c][c]
-        m[c] = [x / f for x in m[c]]
-        for r in range(n):
-            if r != c:
-                g = m[r][c]
-                m[r] = [x - g * y for x, y in zip(m[r], m[c])]
-    return [row[n:] for row in m]
+def setting_of(name):
+    m = LEVEL.match(name)
+    return m.group(1).lstrip("-") if m else None
+
+
+def sort_key(setting):
+    return (1, 0) if setting == "full" else (0, int(setting))
+
+
+def ladder_table(games, prior=0):
+    """Per setting of Mavo: its games, won/drawn/lost and the performance against each
+    opponent, the fitted rating with its 95% interval."""
+    rating, error = fit(games, prior)
+    table = []
+    for name in sorted((p for p in rating if setting_of(p)), key=lambda p: sort_key(setting_of(p))):
+        met = collections.defaultdict(lambda: [0, 0, 0])
+        for g in games:
+            if name not in (g["White"], g["Black"]):
+                continue
+            mine = white_score(g) if g["White"] == name else 1 - white_score(g)
+            other = g["Black"] if g["White"] == name else g["White"]
+            met[other][{1.0: 0, 0.5: 1, 0.0: 2}[mine]] += 1
+        opponents = []
+        for other, (w, d, l) in sorted(met.items(), key=lambda item: -rating[item[0]]):
+            opponents.append({"name": other, "rating": round(rating[other]), "wins": w, "draws": d, "losses": l,
+                              "performance": performance(w + d / 2, w + d + l, rating[other])})
+        n = sum(w + d + l for w, d, l in met.values())
+        table.append({"setting": setting_of(name), "player": name, "games": n,
+                      "points": sum(w + d / 2 for w, d, _ in met.values()),
+                      "rating": rating[name], "low": rating[name] - 1.96 * error[name],
+                      "high": rating[name] + 1.96 * error[name], "opponents": opponents})
+    return table
+
+
+def opponents_text(row):
+    return "; ".join(f"{o['name']} {o['wins']}-{o['draws']}-{o['losses']} ({o['performance']})"
+                     for o in row["opponents"])
+
+
+def render(table):
+    lines = []
+    for row in table:
+        setting = "full strength" if row["setting"] == "full" else f"UCI_Elo {row['setting']}"
+        fitted = f"{row['rating']:.0f} [{row['low']:.0f}, {row['high']:.0f}]"
+        lines.append(f"{setting:>14} {row['games']:4d} games  {fitted:>18}  {opponents_text(row)}")
+    return "\n".join(lines)
+
+
+def labels(table, games):
+    """What the page and the README show: each setting's measured rating with its interval,
+    and the ladder's date (the last game's) and commit (the binary's, from the event tag)."""
+    dates = sorted(g.get("Date", "?").replace(".", "-") for g in games)
+    commits = sorted({g.get("Event", "").removeprefix("Mavo ladder ").strip() or "unknown" for g in games})
+    out = {"ladder": "10 s + 0.1 s", "date": dates[-1] if dates else "?", "commit": ", ".join(commits),
+           "games": len(games), "levels": []}
+    for row in table:
+        opponents = opponents_text(row)
+        entry = {"measured": round(row["rating"]), "low": round(row["low"]), "high": round(row["high"]),
+                 "games": row["games"], "opponents": opponents}
+        if row["setting"] == "full":
+            out["full"] = entry
+        else:
+            out["levels"].append({"elo": int(row["setting"]), **entry})
+    return out
 
 
 def faults(games):
     """The games that ended by a fault, each with the player at fault ("White ..." or
-    "Black ..." in cutechess's words) and whether that was one of Mavo's levels."""
+    "Black ..." in cutechess's words)."""
     out = []
     for g in games:
         end = g["End"].lower()
@@ -111,62 +219,31 @@ def faults(games):
     return out
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("paths", nargs="+")
-    ap.add_argument("--plot", help="PNG file for the plot")
-    ap.add_argument("--markdown", action="store_true", help="the table as Markdown")
-    ap.add_argument("--prior", type=int, default=0, help="virtual draws per pairing (default 0)")
-    args = ap.parse_args()
-    games = read_games(args.paths)
-    rating, error = fit(games, args.prior)
-    levels = sorted((int(LEVEL.match(p).group(1)), p) for p in rating if LEVEL.match(p))
-    rows = []
-    for setting, name in levels:
-        mine = [g for g in games if name in (g["White"], g["Black"])]
-        points = sum({"1-0": 1.0, "0-1": 0.0}.get(g["Result"], 0.5) if g["White"] == name
-                     else {"1-0": 0.0, "0-1": 1.0}.get(g["Result"], 0.5) for g in mine)
-        wins = sum((g["Result"] == "1-0") == (g["White"] == name) and g["Result"] != "1/2-1/2" for g in mine)
-        draws = sum(g["Result"] == "1/2-1/2" for g in mine)
-        met = {}
-        for g in mine:
-            other = g["Black"] if g["White"] == name else g["White"]
-            mine_points = {"1-0": 1.0, "0-1": 0.0}.get(g["Result"], 0.5)
-            met.setdefault(other, []).append(mine_points if g["White"] == name else 1 - mine_points)
-        opponents = [f"{o} {sum(p):g}/{len(p)}" for o, p in sorted(met.items())]
-        rows.append((setting, len(mine), wins, draws, len(mine) - wins - draws, points, rating[name],
-                     1.96 * error[name], ", ".join(opponents)))
-    if args.markdown:
-        print("| UCI_Elo | games | +/=/- | score | measured | 95% error | points by opponent |")
-        print("|---|---|---|---|---|---|---|")
-        for s, n, w, d, l, pts, r, e, opp in rows:
-            print(f"| {s} | {n} | {w}/{d}/{l} | {pts:g} ({100 * pts / n:.1f}%) | {r:.0f} | ±{e:.0f} | {opp} |")
-    else:
-        print(f"{'setting':>7} {'games':>5} {'+/=/-':>11} {'score':>14} {'rating':>6} {'95%':>5}  opponents")
-        for s, n, w, d, l, pts, r, e, opp in rows:
-            print(f"{s:7d} {n:5d} {f'{w}/{d}/{l}':>11} {f'{pts:g} ({100 * pts / n:.1f}%)':>14} {r:6.0f} {e:5.0f}  {opp}")
+def print_faults(games):
     bad = faults(games)
-    mavo = [line for who, line in bad if who not in ANCHORS]
+    mavo = [line for who, line in bad if who not in RATINGS]
     print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's", flush=True)
     for who, line in bad:
         print(f"  at fault {who}: {line}")
-    if args.plot:
-        plot(rows, args.plot)
-    return 0
 
 
-def plot(rows, path):
+def plot(table, path):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    xs = [r[0] for r in rows]
+    rows = [r for r in table if r["setting"] != "full"]
+    xs = [int(r["setting"]) for r in rows]
     fig, ax = plt.subplots(figsize=(6, 5))
     low, high = min(xs) - 200, max(xs) + 200
     ax.plot([low, high], [low, high], color="grey", linestyle="--", label="y = x")
-    ax.fill_between([low, high], [low - 100, high - 100], [low + 100, high + 100], color="grey", alpha=0.12,
-                    label="within 100")
-    ax.errorbar(xs, [r[6] for r in rows], yerr=[r[7] for r in rows], fmt="o", capsize=4, color="tab:blue",
-                label="measured, 95% error bar")
+    ax.fill_between([low, high], [low - 50, high - 50], [low + 50, high + 50], color="grey", alpha=0.12,
+                    label="within 50")
+    ax.errorbar(xs, [r["rating"] for r in rows],
+                yerr=[[r["rating"] - r["low"] for r in rows], [r["high"] - r["rating"] for r in rows]],
+                fmt="o", capsize=4, color="tab:blue", label="measured, 95% interval")
+    for r in table:
+        if r["setting"] == "full":
+            ax.axhline(r["rating"], color="tab:red", linewidth=1, label=f"full strength {r['rating']:.0f}")
     ax.set_xlabel("UCI_Elo setting")
     ax.set_ylabel("measured rating (ladder at 10 s + 0.1 s)")
     ax.set_title("Mavo's strength levels")
@@ -176,6 +253,23 @@ def plot(rows, path):
     ax.grid(alpha=0.3)
     fig.tight_layout()
     fig.savefig(path, dpi=100)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("paths", nargs="+")
+    ap.add_argument("--plot", help="PNG file for the plot (Debian's python3-matplotlib)")
+    ap.add_argument("--prior", type=int, default=0, help="virtual draws per pairing (default 0)")
+    ap.add_argument("--python-chess", help="the unpacked python-chess (the folder holding chess/)")
+    args = ap.parse_args()
+    import_python_chess(args.python_chess)
+    games = read_games(args.paths)
+    table = ladder_table(games, args.prior)
+    print(render(table))
+    print_faults(games)
+    if args.plot:
+        plot(table, args.plot)
+    return 0
 
 
 if __name__ == "__main__":
