@@ -24,10 +24,11 @@ constexpr int DEFAULT_PAWN_CACHE_MB = 1;
 constexpr int MAX_TABLE_MB = 8192;
 constexpr int DEFAULT_MULTIPV = 1;
 constexpr int DEFAULT_INFO_DEPTH = 1;
-// UCI_Elo: the strength a person can ask for, up to about the engine's own at blitz.
+// UCI_Elo: the strength a person can ask for, up to the engine's own at blitz on the rating
+// ladder (tools/levels), one thread.
 constexpr int MIN_ELO = 600;
-constexpr int MAX_ELO = 1800;
-constexpr int DEFAULT_ELO = 1800;
+constexpr int MAX_ELO = 1665;
+constexpr int DEFAULT_ELO = 1665;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 struct SearchLimits {

@@ -29,10 +29,10 @@ struct Point {
 constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
                                   {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
 
-// The setting's raw strength, linear in between: from games at raw strengths 800 to 1800
-// and at a first table against the rating ladder at 10 s + 0.1 s (tools/levels/tuning).
-// Between raw 1000 and 1250 the rating hardly moves; below 1000 it falls fast.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 700}, {1000, 955}, {1200, 1220}, {1400, 1475}, {1600, 1695}, {MAX_ELO, 1830}};
+// The setting's raw strength, linear in between: from games at raw strengths 920 to 2000
+// against the rating ladder at 10 s + 0.1 s (tools/levels/tuning), where the rating climbs
+// about 0.85 points for each raw point.
+constexpr Point CALIBRATION[] = {{MIN_ELO, 740}, {1000, 1115}, {1400, 1565}, {1600, 1810}, {MAX_ELO, 1895}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in

@@ -39,7 +39,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
     "feature option=\"Debug -check 0\"",
     "feature option=\"UCI_LimitStrength -check 0\"",
-    "feature option=\"UCI_Elo -spin 1800 600 1800\"",
+    "feature option=\"UCI_Elo -spin 1665 600 1665\"",
     "feature done=1",
 };
 
