@@ -151,7 +151,10 @@ def sort_key(setting):
 
 def ladder_table(games, prior=0):
     """Per setting of Mavo: its games, won/drawn/lost and the performance against each
-    opponent, the fitted rating with its 95% interval."""
+    opponent, the fitted rating with its 95% interval. A game an anchor lost by a fault of
+    its own (a crash, a disconnection) says nothing of Mavo's play and is left out."""
+    anchor_faults = {id(g) for who, g in faults(games) if who in RATINGS}
+    games = [g for g in games if id(g) not in anchor_faults]
     rating, error = fit(games, prior)
     table = []
     for name in sorted((p for p in rating if setting_of(p)), key=lambda p: sort_key(setting_of(p))):
@@ -208,23 +211,24 @@ def labels(table, games):
 
 def faults(games):
     """The games that ended by a fault, each with the player at fault ("White ..." or
-    "Black ..." in cutechess's words)."""
+    "Black ..." in cutechess's words, "?" when it does not say)."""
     out = []
     for g in games:
         end = g["End"].lower()
         if g.get("Termination", "") in ("time forfeit", "illegal move", "stalled connection", "abandoned") \
                 or any(w in end for w in FAULTS):
             who = g["White"] if end.startswith("white") else g["Black"] if end.startswith("black") else "?"
-            out.append((who, f'{g["File"]}: {g["White"]} - {g["Black"]} {g["Result"]} {{{g["End"]}}}'))
+            out.append((who, g))
     return out
 
 
 def print_faults(games):
     bad = faults(games)
-    mavo = [line for who, line in bad if who not in RATINGS]
-    print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's", flush=True)
-    for who, line in bad:
-        print(f"  at fault {who}: {line}")
+    mavo = [who for who, _ in bad if who not in RATINGS]
+    print(f"{len(games)} games, {len(bad)} ended by a fault, {len(mavo)} of them Mavo's or unknown "
+          f"(an anchor's fault leaves its game out of the fit)", flush=True)
+    for who, g in bad:
+        print(f'  at fault {who}: {g["File"]}: {g["White"]} - {g["Black"]} {g["Result"]} {{{g["End"]}}}')
 
 
 def plot(table, path):
