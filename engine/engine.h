@@ -30,6 +30,10 @@ constexpr int MIN_ELO = 600;
 constexpr int MAX_ELO = 1665;
 constexpr int DEFAULT_ELO = 1665;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+// Syzygy tables: the longest folder list SyzygyPath keeps, and the largest tables there are.
+constexpr int SYZYGY_PATH_SIZE = 4096;
+constexpr int SYZYGY_MAX_PIECES = 7;
+constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
 
 struct SearchLimits {
   int32_t infinite;
@@ -50,6 +54,16 @@ struct SearchStats {
   uint32_t node_count, qnodes, zw_tries, tt_hits, tt_moves, iid_calls, null_tries, null_cutoffs;
   uint32_t futility_drops, razor_drops, lmr_reductions, lmr_researches, pv_researches;
   uint32_t eval_calls, eval_hits, pawn_calls, pawn_hits;
+  uint32_t tb_hits;
+};
+
+// Syzygy endgame tables: the options, and what the path loaded.
+struct SyzygySettings {
+  char path[SYZYGY_PATH_SIZE];  // folders, ':' between them (';' on Windows); empty: none
+  int32_t probe_depth;          // the tree probes from this depth on
+  int32_t rule50;               // 1: a win the fifty-move rule spoils counts as a draw
+  int32_t probe_limit;          // the tree probes positions of at most this many pieces
+  int32_t largest;              // pieces of the largest table loaded; 0: none loaded
 };
 
 // Playing at a set strength (UCI_LimitStrength, UCI_Elo).
@@ -78,6 +92,8 @@ struct Engine {
   // The transposition table and its search sequence number.
   TableHandle tt;
   int32_t tt_seq;
+
+  SyzygySettings syzygy;
 
   // Set by the front end, read by the search: the stop request is idle raised during a search.
   int32_t pondering;

@@ -43,6 +43,15 @@ constexpr EngineOption OPTIONS[] = {
      .max = MAX_MOVE_OVERHEAD_MS, .field = [](Engine* e) { return &e->move_overhead; }},
     // The search runs in one thread: 1 is the only value.
     {.name = "Threads", .type = OPTION_SPIN, .default_value = 1, .min = 1, .max = 1},
+#if MAVO_SYZYGY
+    // Endgame tables; xboard names the folders with "egtpath syzygy".
+    {.name = "SyzygyPath", .type = OPTION_STRING, .effect = EFFECT_SYZYGY_PATH},
+    {.name = "SyzygyProbeDepth", .type = OPTION_SPIN, .default_value = 1, .min = 1, .max = MAX_SYZYGY_PROBE_DEPTH,
+     .field = [](Engine* e) { return &e->syzygy.probe_depth; }},
+    {.name = "Syzygy50MoveRule", .default_value = 1, .field = [](Engine* e) { return &e->syzygy.rule50; }},
+    {.name = "SyzygyProbeLimit", .type = OPTION_SPIN, .default_value = SYZYGY_MAX_PIECES, .min = 0,
+     .max = SYZYGY_MAX_PIECES, .field = [](Engine* e) { return &e->syzygy.probe_limit; }},
+#endif
 };
 
 }  // namespace

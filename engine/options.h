@@ -7,7 +7,7 @@
 
 struct Engine;
 
-enum OptionType : int { OPTION_SPIN, OPTION_CHECK, OPTION_BUTTON, OPTION_COMBO };
+enum OptionType : int { OPTION_SPIN, OPTION_CHECK, OPTION_BUTTON, OPTION_COMBO, OPTION_STRING };
 
 // What setting an option does.
 enum OptionEffect : int {
@@ -16,6 +16,7 @@ enum OptionEffect : int {
   EFFECT_FEN_VERSION,   // the castling notation, for the games to come and at once
   EFFECT_CLEAR_TABLES,  // a button: the hash tables are cleared
   EFFECT_REFUSED,       // shown for the interfaces' sake; setting it fails
+  EFFECT_SYZYGY_PATH,   // a string: the endgame tables of these folders are loaded
 };
 
 struct EngineOption {

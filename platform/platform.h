@@ -40,3 +40,7 @@ int cpu_has_popcount();
 void* allocate_table_memory(size_t bytes);
 // Releases what allocate_table_memory gave for that many bytes; harmless on null.
 void free_table_memory(void* memory, size_t bytes);
+
+// Runs function(context) with standard error sent nowhere, for a library that prints there
+// what the engine's interface must not see.
+void call_with_stderr_discarded(void (*function)(void* context), void* context);

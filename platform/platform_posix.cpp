@@ -2,12 +2,14 @@
 #include "platform/platform.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
 #include <time.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,4 +77,18 @@ void* allocate_table_memory(size_t bytes) {
 
 void free_table_memory(void* memory, size_t bytes) {
   if (memory) munmap(memory, mapped_size(bytes));
+}
+
+void call_with_stderr_discarded(void (*function)(void* context), void* context) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  function(context);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
 }

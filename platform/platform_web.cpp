@@ -83,3 +83,5 @@ void* allocate_table_memory(size_t bytes) {
 }
 
 void free_table_memory(void* memory, size_t) { std::free(memory); }
+
+void call_with_stderr_discarded(void (*function)(void* context), void* context) { function(context); }

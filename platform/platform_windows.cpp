@@ -8,9 +8,12 @@
 #include <windows.h>
 
 #include <conio.h>
+#include <fcntl.h>
+#include <io.h>
 #include <malloc.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
 
 uint32_t tick_count() { return uint32_t(GetTickCount()); }
@@ -79,4 +82,18 @@ void* allocate_table_memory(size_t bytes) { return VirtualAlloc(nullptr, bytes, 
 
 void free_table_memory(void* memory, size_t) {
   if (memory) VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+void call_with_stderr_discarded(void (*function)(void* context), void* context) {
+  std::fflush(stderr);
+  const int saved = _dup(_fileno(stderr));
+  const int null = _open("NUL", _O_WRONLY);
+  if (saved >= 0 && null >= 0) _dup2(null, _fileno(stderr));
+  function(context);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    _dup2(saved, _fileno(stderr));
+    _close(saved);
+  }
+  if (null >= 0) _close(null);
 }

@@ -3,15 +3,31 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/notation.h"
 #include "engine/engine.h"
 #include "protocol/session.h"
 #include "eval/eval.h"
+#include "search/syzygy.h"
 
 void debug_line(const Session* session, const char* text) {
   if (!session->engine.debug_output) return;
   std::printf(session->protocol == PROTOCOL_XBOARD ? "# %s\n" : "info string %s\n", text);
+}
+
+int load_syzygy_path(Session* session, const char* path) {
+  Engine* engine = &session->engine;
+  const char* prefix = session->protocol == PROTOCOL_XBOARD ? "# " : "info string ";
+  SyzygyLoad load;
+  if (!syzygy_load(engine, path, &load)) return 0;
+  for (const char* line = load.notes; *line;) {
+    const char* end = std::strchr(line, '\n');
+    std::printf("%s%.*s\n", prefix, int(end - line), line);
+    line = end + 1;
+  }
+  if (engine->syzygy.path[0]) std::printf("%sFound %d tablebases\n", prefix, load.found);
+  return 1;
 }
 
 void print_pv_moves(const PVLine* line, const Position* pos, int fen_version) {

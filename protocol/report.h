@@ -17,3 +17,7 @@ void print_pv_moves(const PVLine* line, const Position* pos, int fen_version);
 void print_search_stats(const SearchStats* stats, const char* prefix);
 // The four lines of the time allocated at a search's start, each starting with prefix and a blank.
 void print_allocation(const SearchLimits* limits, const char* prefix);
+// Loads the endgame tables of path (SyzygyPath, xboard's "egtpath syzygy") and says what it
+// found in the protocol's comment form: "Found N tablebases", and a line for each folder
+// that does not exist or holds none. Returns 0 when the path is refused (too long).
+int load_syzygy_path(Session* session, const char* path);

@@ -110,6 +110,20 @@ int set_notation_option(Session* session, const EngineOption* option, WordReader
   return OPTION_DONE;
 }
 
+// A folder list may hold blanks: the value is the rest of the line; none, or "<empty>",
+// unloads the tables.
+int set_syzygy_path(Session* session, WordReader* words) {
+  WordReader ahead = *words;
+  char* path = nullptr;
+  if (next_word(&ahead)) {  // "value"
+    path = ahead.next;
+    while (*path == ' ') ++path;
+    for (char* end = path + std::strlen(path); end > path && end[-1] == ' ';) *--end = '\0';
+  }
+  *words = WordReader{words->end, words->end};
+  return load_syzygy_path(session, path ? path : "") ? OPTION_DONE : OPTION_FAILED;
+}
+
 // "setoption name <Name> value <V>", read from the option's name on. Options that take no
 // value leave the following words to the dispatcher.
 int set_option_value(Session* session, const EngineOption* option, WordReader* words) {
@@ -119,6 +133,7 @@ int set_option_value(Session* session, const EngineOption* option, WordReader* w
     return OPTION_DONE;
   }
   if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(session, option, words);
+  if (option->effect == EFFECT_SYZYGY_PATH) return set_syzygy_path(session, words);
   if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
@@ -365,6 +380,9 @@ void uci_print_identification(Session* session) {
         break;
       case OPTION_BUTTON:
         std::printf("button\n");
+        break;
+      case OPTION_STRING:
+        std::printf("string default <empty>\n");
         break;
       case OPTION_COMBO:
         std::printf("combo ");

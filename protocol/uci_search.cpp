@@ -12,6 +12,7 @@
 #include "protocol/report.h"
 #include "protocol/uci.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/tt.h"
 
 namespace {
@@ -26,18 +27,32 @@ void report_current_move(void* context, const Position* root, int number, Move m
   std::printf("\n");
 }
 
+// At a root in the tables a score is the tables' result, unless the search found a mate.
+int shown_score(const SearchReport* report, int score) {
+  if (report->root_wdl < 0 || is_mate_score(score)) return score;
+  return report->root_wdl == TABLE_WIN ? TB_WIN_SCORE - 1 : report->root_wdl == TABLE_LOSS ? 1 - TB_WIN_SCORE : 0;
+}
+
+// " tbhits N" while tables are loaded.
+void print_tb_hits(const Session* session, const SearchReport* report) {
+  if (session->engine.syzygy.largest) std::printf(" tbhits %u", report->stats->tb_hits);
+}
+
 void report_iteration(void* context, const SearchReport* report) {
   const Session* session = session_of(context);
   const int lines = report->line_count;
   const int nodes = int(report->nodes), time = report->elapsed;
   for (int i = 0; i < lines; ++i) {
     const PVLine* line = &report->lines[i];
-    const int s = line->score;
+    const int s = shown_score(report, line->score);
     if (is_mate_score(s)) {
-      std::printf("info score mate %d depth %d nodes %d time %d ", mate_in_moves(s), line->depth, nodes, time);
+      std::printf("info score mate %d", mate_in_moves(s));
     } else {
-      std::printf("info score cp %d depth %d nodes %d time %d ", s, line->depth, nodes, time);
+      std::printf("info score cp %d", s);
     }
+    std::printf(" depth %d nodes %d time %d", line->depth, nodes, time);
+    print_tb_hits(session, report);
+    std::printf(" ");
     // Interfaces read a line's moves only after "pv", also in MultiPV lines.
     if (lines == 1) {
       std::printf("pv ");
@@ -54,8 +69,10 @@ void report_progress(void* context, const SearchReport* report) {
   if (report->iteration < session->engine.info_depth) return;
   const int elapsed = report->elapsed;
   const double nps = elapsed > 0 ? double(report->nodes) * 1000.0 / elapsed : 0.0;
-  std::printf("info depth %d time %d nodes %d nps %.0f hashfull %.0f\n", report->iteration, elapsed,
+  std::printf("info depth %d time %d nodes %d nps %.0f hashfull %.0f", report->iteration, elapsed,
               int(report->nodes), nps, report->hashfull);
+  print_tb_hits(session, report);
+  std::printf("\n");
 }
 
 void report_best_move(void* context, const Position* root, Move best, Move ponder) {

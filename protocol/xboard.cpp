@@ -22,9 +22,11 @@
 #include "protocol/console.h"
 #include "protocol/input.h"
 #include "protocol/options.h"
+#include "protocol/report.h"
 #include "protocol/text.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/tables.h"
 
 namespace {
@@ -49,6 +51,9 @@ constexpr Feature FEATURES[] = {
     {"ics", "0", false},      {"pause", "0", false},    {"nps", "1", false},
     {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
     {"playother", "1", false},
+#if MAVO_SYZYGY
+    {"egt", "\"syzygy\"", false},  // "egtpath syzygy" names the tables' folders
+#endif
 };
 
 GameRecord* game_of(Session* session) { return session->game_area; }
@@ -483,6 +488,19 @@ int memory(Session* session, const char*, WordReader* words) {
   return 1;
 }
 
+// "egtpath syzygy PATH": the folders of the endgame tables, the rest of the line (a folder
+// may have blanks). Not while a search may probe the tables.
+int egtpath(Session* session, const char* word, WordReader* words) {
+  const char* kind = next_word(words);
+  if (!kind || std::strcmp(kind, "syzygy") != 0 || !syzygy_compiled()) return 1;
+  if (game_of(session)->searching) return not_legal_now(word);
+  char* path = words->next;
+  while (*path == ' ') ++path;
+  for (char* end = path + std::strlen(path); end > path && end[-1] == ' ';) *--end = '\0';
+  load_syzygy_path(session, path);
+  return 1;
+}
+
 struct XboardCommand {
   const char* word;
   bool stops_search;  // session->engine.idle is set before the handler runs
@@ -532,6 +550,7 @@ constexpr XboardCommand COMMANDS[] = {
     {"rejected",  false, rejected},
     {".",         false, nothing_to_do},
     {"remove",    true,  remove_command},
+    {"egtpath",   false, egtpath},
 };
 
 const XboardCommand* find_command(const char* word) {

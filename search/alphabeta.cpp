@@ -16,6 +16,7 @@
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/tree.h"
 #include "search/tt.h"
 
@@ -120,6 +121,19 @@ int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx) {
     return value;
   }
 
+  // Step 2b. Endgame tables: a position in them has a known result. One that does not settle
+  // the window still bounds the score: a win raises alpha, a loss caps what is returned.
+  int table_cap = MATE_SCORE, bound = TT_UPPER;
+  if (const int table = syzygy_probe(ctx, ply, depth, alpha, beta, &value)) {
+    if (syzygy_settles(table, value, alpha, beta)) return table == TT_EXACT ? value : table == TT_LOWER ? beta : alpha;
+    if (table == TT_LOWER) {
+      alpha = value;
+      bound = TT_EXACT;  // unless a move finds a mate, the win is the score
+    } else {
+      table_cap = value;
+    }
+  }
+
   // Step 3. The horizon: quiescence settles the captures.
   if (depth == 0) return quiescence(alpha, beta, ply, ctx, NO_STAND_PAT);
 
@@ -145,7 +159,6 @@ int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx) {
   // window first, late-move reductions included (search_later_move).
   bool first = true;
   Move best = 0;
-  int bound = TT_UPPER;
   do {
     ++stats->node_count;
     make_move(pos, m);
@@ -175,6 +188,7 @@ int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx) {
   } while ((m = next_move(list)));
 
   // Step 8. No cut-off: the table keeps the exact score or the upper bound.
+  alpha = std::min(alpha, table_cap);
   tt_store(ctx, ply, depth, bound, alpha, best);
   return alpha;
 }
@@ -196,6 +210,11 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   int value = beta - 1;
   const int probe = tt_probe(ctx, ply, depth, &value, beta);
   if (tt_cut(ctx, probe, beta - 1, beta, &value)) return value < beta ? beta - 1 : beta;  // fail-hard
+
+  // Step 2b. Endgame tables: a position in them has a known result.
+  if (const int table = syzygy_probe(ctx, ply, depth, beta - 1, beta, &value);
+      table && syzygy_settles(table, value, beta - 1, beta))
+    return value < beta ? beta - 1 : beta;
 
   // Step 3. The horizon: quiescence settles the captures.
   if (depth == 0) return quiescence(beta - 1, beta, ply, ctx, NO_STAND_PAT);

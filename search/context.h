@@ -20,6 +20,11 @@ struct PlyState {
 
 struct SearchState {
   int32_t iteration;
+  // Endgame tables: the tree probes positions of at most tb_pieces pieces (0: none); when
+  // the root is in the tables, root_wdl is their result for it (a TableWdl).
+  int32_t tb_pieces;
+  int32_t root_in_tables;
+  int32_t root_wdl;
   uint32_t progress_intervals;  // node-count intervals already reported as progress
   int32_t root_material[2];
   ScoredMove move_stack[MOVE_STACK_SIZE];
@@ -54,6 +59,7 @@ struct SearchReport {
   const PVLine* lines;
   const Position* root;
   const SearchStats* stats;
+  int32_t root_wdl;  // the tables' result of the root (a TableWdl), or -1 when it is not in them
 };
 
 // Clears the state the search keeps between searches (plies, killers, statistics).

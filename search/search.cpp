@@ -15,6 +15,7 @@
 #include "search/context.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
+#include "search/syzygy.h"
 #include "search/tree.h"
 #include "search/tt.h"
 
@@ -170,7 +171,8 @@ int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv)
 SearchReport search_report(const SearchContext* ctx, bool at_root) {
   const Engine* engine = ctx->engine;
   return SearchReport{ctx->state.iteration, ctx->stats.node_count, engine->limits.elapsed, tt_hashfull(engine),
-                      multipv_count(engine),    ctx->pv_lines,         at_root ? &ctx->pos : nullptr, &ctx->stats};
+                      multipv_count(engine),    ctx->pv_lines,         at_root ? &ctx->pos : nullptr, &ctx->stats,
+                      ctx->state.root_in_tables ? ctx->state.root_wdl : -1};
 }
 
 int search_root(SearchContext* ctx) {
@@ -197,6 +199,8 @@ int search_root(SearchContext* ctx) {
   // The first iteration runs in generation order (or the order the interface gave).
   for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;
+  // In the endgame tables only the moves that keep the tables' result are searched.
+  syzygy_root(ctx, root);
 
   const int depth_limit = engine->limits.depth <= 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
   Move best = 0, ponder = 0;  // from the last completed iteration

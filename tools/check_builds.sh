@@ -7,7 +7,8 @@
 #   PERFT_MAX_NODES=0 tools/check_builds.sh  every perft depth
 #
 # Needs: cmake, g++-multilib, mingw-w64, wine (with wine32), googletest (the source tree in
-# /usr/src/googletest, or GTEST_SOURCE=<dir>). Exits 1 when any check fails.
+# /usr/src/googletest, or GTEST_SOURCE=<dir>), Fathom's source archive (../shared/tools/, or
+# FATHOM_ARCHIVE=<file>). Exits 1 when any check fails.
 # No -e: every build goes through every check, and the failures are listed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -15,6 +16,7 @@ cd "$(dirname "$0")/.." || exit 1
 jobs=${JOBS:-$(nproc)}
 perft_max=${PERFT_MAX_NODES:-2000000}
 gtest_source=${GTEST_SOURCE:-/usr/src/googletest}
+fathom_archive=${FATHOM_ARCHIVE:-../shared/tools/fathom_1.0+git.20190811.97fb5c.orig.tar.gz}
 export WINEDEBUG=${WINEDEBUG:--all}
 suites=(../shared/perft/*.epd)
 [ -n "${PERFT_SUITES:-}" ] && read -r -a suites <<< "$PERFT_SUITES"
@@ -38,11 +40,14 @@ configure_and_build() {  # DIR CMAKE_ARGS...
 }
 
 step "building"
-mkdir -p build-linux64 build-linux32 build-win64 build-win32  # the logs go inside
+mkdir -p build-linux64 build-linux32 build-win64 build-win32 build-fathom  # the logs go inside
+# The cross builds compile Fathom (the Syzygy prober) from Debian's source archive.
+tar -xzf "$fathom_archive" -C build-fathom || exit 1
+fathom_source=$(echo "$PWD"/build-fathom/fathom-*/src)
 configure_and_build build-linux64 -DBUILD_TESTING=OFF
-configure_and_build build-linux32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-x86.cmake -DBUILD_TESTING=ON -DMAVO_GTEST_SOURCE="$gtest_source"
-configure_and_build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-windows-x86_64.cmake -DBUILD_TESTING=OFF
-configure_and_build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-windows-x86.cmake -DBUILD_TESTING=OFF
+configure_and_build build-linux32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-x86.cmake -DBUILD_TESTING=ON -DMAVO_GTEST_SOURCE="$gtest_source" -DMAVO_FATHOM_SOURCE="$fathom_source"
+configure_and_build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-windows-x86_64.cmake -DBUILD_TESTING=OFF -DMAVO_FATHOM_SOURCE="$fathom_source"
+configure_and_build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-windows-x86.cmake -DBUILD_TESTING=OFF -DMAVO_FATHOM_SOURCE="$fathom_source"
 # Under wine the engine gets a Windows pipe through the relay, as from an interface on Windows.
 x86_64-w64-mingw32-g++ -O2 -static tools/pipe_relay.cpp -o build-win64/pipe_relay.exe || exit 1
 i686-w64-mingw32-g++ -O2 -static tools/pipe_relay.cpp -o build-win32/pipe_relay.exe || exit 1

@@ -34,6 +34,9 @@ const char* const FEATURE_BLOCK[] = {
     "feature memory=1",
     "feature smp=0",
     "feature playother=1",
+#if MAVO_SYZYGY
+    "feature egt=\"syzygy\"",
+#endif
     "feature option=\"Transposition_Table_MB -spin 128 1 8192\"",
     "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
