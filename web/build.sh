@@ -10,7 +10,33 @@ build=${MAVO_WEB_BUILD:-$root/build-web}
 # The optimizer runs under the machine's node and needs Debian's acorn.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$build"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-web.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$build/configure.log" 2>&1 ||
+
+# Profile-guided optimisation trained on the bench, as the native release build is. Emscripten
+# has no profile runtime, so the profile comes from a native engine built by the same clang
+# with clang's instrumentation: its counts are per function of the source, whatever the target.
+# Functions the two builds compile differently (the platform file) just go without.
+llvm=$(em-config LLVM_ROOT 2>/dev/null || true)
+clang_major=$("$llvm/clang++" --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+profdata=$(command -v "llvm-profdata-$clang_major" || command -v "$llvm/llvm-profdata" || true)
+train=$build/pgo-train
+profile_flags=""
+if [ -n "$clang_major" ] && [ -n "$profdata" ] &&
+  cmake -S "$root" -B "$train" -DCMAKE_CXX_COMPILER="$llvm/clang++" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DMAVO_PGO=OFF -DCMAKE_CXX_FLAGS=-fprofile-instr-generate -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate \
+    > "$build/train.log" 2>&1 &&
+  cmake --build "$train" -j "${JOBS:-4}" --target mavo >> "$build/train.log" 2>&1 &&
+  rm -f "$train/bench.profraw" &&
+  LLVM_PROFILE_FILE="$train/bench.profraw" "$train/mavo" bench >> "$build/train.log" 2>&1 &&
+  "$profdata" merge -output="$build/bench.profdata" "$train/bench.profraw" >> "$build/train.log" 2>&1; then
+  profile_flags="-fprofile-instr-use=$build/bench.profdata -Wno-profile-instr-out-of-date -Wno-profile-instr-unprofiled"
+  echo "profile-guided optimisation: trained on the bench"
+else
+  echo "profile-guided optimisation: off (no clang, llvm-profdata or training run; see $build/train.log)"
+fi
+
+# Link-time optimisation: the move generator inlines its attack queries, as in the native build.
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-web.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  "-DCMAKE_CXX_FLAGS=-flto $profile_flags" -DCMAKE_EXE_LINKER_FLAGS=-flto > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${JOBS:-4}"
 
