@@ -34,12 +34,14 @@ int table_allocate(TableHandle* table, int megabytes, size_t entry_size) {
 void table_clear(TableHandle* table) {
   if (table->memory && table->written) std::memset(table->memory, 0, size_t(table->count) * table->entry_size);
   table->used = 0;
-  table->written = 0;
+  table->written = false;
 }
 
 void table_free(TableHandle* table) {
   free_table_memory(table->memory, size_t(table->count) * table->entry_size);
   table->memory = nullptr;
   table->count = table->mask = 0;
-  table->used = table->written = 0;  // a released table holds nothing
+  // A released table holds nothing.
+  table->used = 0;
+  table->written = false;
 }

@@ -13,7 +13,7 @@ struct TableHandle {
   int32_t size_mb;      // the size asked for, kept when the memory could not be had
   int32_t used;         // slots filled since the last clearing
   uint32_t entry_size;  // bytes of one entry, so that clearing needs no type
-  int32_t written;      // nonzero once any entry was written since the last clearing
+  bool written;         // an entry was written since the last clearing
 };
 
 // Smallest power of two >= megabytes * 2^20 / entry_size, and at least 1.

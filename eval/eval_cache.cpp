@@ -10,7 +10,7 @@ void eval_cache_store(const Position* pos, EvalCaches* caches, int score) {
   const uint64_t key = pos->hash_key;
   EvalCacheEntry* slot = table_slot<EvalCacheEntry>(caches->eval_cache, key);
   if (slot->key == 0 && key != 0) ++caches->eval_cache.used;
-  caches->eval_cache.written = 1;
+  caches->eval_cache.written = true;
   slot->key = key;
   slot->score = score;
 }

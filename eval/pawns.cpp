@@ -48,7 +48,7 @@ const PawnEntry* pawn_probe(const Position* pos, EvalCaches* caches, SearchStats
     return slot;
   }
   if (slot->key == 0 && key != 0) ++caches->pawn_cache.used;
-  caches->pawn_cache.written = 1;
+  caches->pawn_cache.written = true;
   pawn_entry_build(pos->pieces[WHITE][PAWN], pos->pieces[BLACK][PAWN], slot);
   slot->key = key;
   return slot;

@@ -50,9 +50,9 @@ void generate_moves(const SearchContext* ctx, PlyState* node) {
 
 // Called with the move made. A checking move is never reduced, nor a capture that restores
 // the root's material (it answers a capture made earlier in the line).
-int is_reducible(const SearchContext* ctx, Move m) {
+bool is_reducible(const SearchContext* ctx, Move m) {
   const Position* pos = &ctx->pos;
-  if (pos->in_check) return 0;
+  if (pos->in_check) return false;
   const int* root = ctx->state.root_material;
   return !(move_captured(m) && pos->material[WHITE] == root[WHITE] && pos->material[BLACK] == root[BLACK]);
 }
@@ -237,11 +237,11 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
       !parent->null_move_made && !pos->in_check) {
     ++stats->null_tries;
     make_move(pos, NULL_MOVE);
-    node->null_move_made = 1;
+    node->null_move_made = true;
     const int reduced = depth - 1 - NULL_MOVE_REDUCTION;
     const int v = reduced > 0 ? -search_zw(1 - beta, ply + 1, reduced, ctx)
                               : -quiescence(-beta, 1 - beta, ply + 1, ctx, NO_STAND_PAT);
-    node->null_move_made = 0;
+    node->null_move_made = false;
     unmake_move(pos);
     if (search_stopped(ctx)) return 0;
     if (v >= beta) {

@@ -10,8 +10,8 @@
 #include "eval/eval.h"
 
 struct PlyState {
-  int32_t null_move_made;
-  int32_t reducible;
+  bool null_move_made;
+  bool reducible;
   Move pv[MAX_PLY];
   Move killers[2];
   Move mate_killers[2];

@@ -89,7 +89,7 @@ void tt_store(SearchContext* ctx, int ply, int depth, int flag, int value, Move 
   TTEntry* entries = table_slot<TTBucket>(engine->tt, key)->entries;
   const int seq = engine->tt_seq & int(TT_SEQ_MASK);
   const int stored = to_table(value, ply);
-  engine->tt.written = 1;
+  engine->tt.written = true;
   // A fail-low knows no best move: the slot keeps whatever move it had.
   const auto write = [&](TTEntry* e) {
     e->data = tt_data(flag, depth, seq, move ? move : tt_move(e->data), stored);
