@@ -99,8 +99,10 @@ inline bool is_slow_console_command(const std::vector<std::string>& words, size_
 // anew for every input would spend the fuzzer's time in the kernel. They are cleared, and
 // brought back to `megabytes` each when an input resized them.
 inline void reset_engine(Session* session, int megabytes) {
-  TableHandle kept[TABLE_COUNT];
-  for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(&session->search, t);
+  TableHandle kept[TABLE_COUNT] = {};
+  // The first record is still all zeros: its search has no engine to find the tables through.
+  if (session->search.engine)
+    for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(&session->search, t);
   std::memset(session, 0, sizeof *session);
   session_reset(session);
   SearchContext* ctx = &session->search;
