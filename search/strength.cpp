@@ -102,12 +102,13 @@ struct WeakerSearch {
 };
 
 // After each completed iteration: its lines are the candidates; past the node target the
-// search stops.
+// search stops. A stop already requested (a command, the clock) is not the level's: it must
+// end the whole search, not just the tree.
 void keep_iteration(void* context, const SearchReport* report) {
   WeakerSearch* s = static_cast<WeakerSearch*>(context);
   s->line_count = report->line_count;
   std::memcpy(s->lines, report->lines, sizeof(PVLine) * size_t(s->line_count));
-  if (report->nodes >= s->node_target) {
+  if (!s->engine->idle && report->nodes >= s->node_target) {
     s->level_stop = 1;
     s->engine->idle = 1;
   }

@@ -171,6 +171,39 @@ TEST_F(StrengthSearch, UsesTheTimeAFullSearchWouldAndNoMore) {
   EXPECT_LT(heard.elapsed, heard.budget);
 }
 
+// A stop (or under xboard the opponent's other move) that comes while the first iteration
+// runs ends the ponder search, also when that iteration passes the level's node target (it
+// does at the lowest level in this position from a soak game): the level's own early end
+// must not swallow it.
+int polls_after_stop;
+void stop_at_first_poll(void* context) {
+  // The stop, and later a guard against a hang.
+  if (polls_after_stop++ == 0 || polls_after_stop > 200) static_cast<Engine*>(context)->idle = 1;
+}
+constexpr SearchHooks STOPPING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, stop_at_first_poll};
+
+TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
+  for (int elo : {MIN_ELO, 1000}) {
+    board_test::load(&ctx.pos, "2kr4/1pp2p2/b1p3pb/p3r2p/1P5P/P3P1P1/2N1P3/1RK3NR w - - 0 14");
+    clear_limits(&engine, true);
+    clear_search_state(&ctx);
+    engine.strength.limit = 1;
+    engine.strength.elo = elo;
+    engine.limits.wtime = engine.limits.btime = 60000;
+    engine.pondering = 1;
+    engine.idle = 0;
+    engine.hooks = &STOPPING;
+    heard = Heard{};
+    polls_after_stop = 0;
+    EXPECT_EQ(run_search(&ctx), 1);
+    EXPECT_LE(polls_after_stop, 200) << "the stop was lost at " << elo;
+    EXPECT_NE(heard.best, 0u);
+    engine.hooks = &HEARING;
+    engine.pondering = 0;
+    engine.strength.limit = 0;
+  }
+}
+
 TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
   static Session session;
   static GameRecord game;
