@@ -127,6 +127,7 @@ BenchResult bench_command(Session* session) {
   fill_keys();
   save_keys(&run->bench_keys);
   session->engine.idle = 0;  // commands now act as during a search
+  session->counting = 1;
 
   bool stopped = false;
   uint64_t nodes = 0;
@@ -151,6 +152,7 @@ BenchResult bench_command(Session* session) {
   load_keys(&run->run_keys);
   free_tables(ctx);
   session->engine.idle = 1;
+  session->counting = 0;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
   return BenchResult{1, nodes, nps};

@@ -140,6 +140,7 @@ void perft_command(Session* session, Position* pos, int depth) {
   ScoredMove* stack = session->search.state.move_stack;
   PerftInterrupt interrupt{input_interrupts, session, 0, false};
   session->engine.idle = 0;  // commands now act as during a search
+  session->counting = 1;
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -158,6 +159,7 @@ void perft_command(Session* session, Position* pos, int depth) {
     }
   }
   session->engine.idle = 1;
+  session->counting = 0;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,

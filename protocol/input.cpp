@@ -31,13 +31,14 @@ int read_command_line(Session* session) {
 }
 
 void end_of_input(Session* session) {
-  if (session->engine.idle) quit_engine(session);
-  if (search_has_limit(&session->engine)) return;
-  // As a clock that has run out: the search ends at its next clock test once its first
-  // iteration is done, so that the move it prints is a searched one.
-  session->engine.pondering = 0;
-  session->engine.limits.infinite = 0;
-  session->engine.limits.budget = 0;
+  Engine* engine = &session->engine;
+  if (engine->idle) quit_engine(session);
+  if (session->counting) return;
+  // No one is left to send "stop": as "stop", also for pondering and infinite searches,
+  // which may now print their move.
+  engine->pondering = 0;
+  engine->limits.infinite = 0;
+  engine->idle = 1;
 }
 
 void poll_input(Session* session) {

@@ -10,9 +10,8 @@ struct Session;
 int read_command_line(Session* session);
 // When a whole line is waiting, reads it and runs it through the front end's dispatcher.
 void poll_input(Session* session);
-// The end of input during a search: the search goes on to its own limits, or, when it has
-// none (infinite, pondering, no clock), ends as soon as its first iteration is done; either
-// way its move is printed.
+// The end of input during a search: the search stops at once, whatever its limits, and its
+// move is printed. A count (perft, bench) goes on to its end.
 void end_of_input(Session* session);
 // Frees the three tables and ends the process with status 0.
 [[noreturn]] void quit_engine(Session* session);

@@ -46,10 +46,6 @@ void extend_pv_line(SearchContext* ctx, Move* line, int made);
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
 
-// True when the search ends by itself: a clock, a depth or a node limit, and neither
-// pondering nor infinite.
-bool search_has_limit(const Engine* engine);
-
 // "ponderhit": the search becomes a timed one, its budget counted from the given tick (when
 // the hit or the expected move arrived). Its start stays where pondering began, so the
 // reported time and nodes both count from there.

@@ -116,12 +116,6 @@ bool node_interrupted(SearchContext* ctx) {
   return search_stopped(ctx);
 }
 
-bool search_has_limit(const Engine* engine) {
-  const SearchLimits* l = &engine->limits;
-  if (engine->pondering || l->infinite) return false;
-  return l->budget != NO_TIME_LIMIT || l->depth > 0 || l->nodes > 0;
-}
-
 void ponder_hit_at(Engine* engine, uint32_t tick) {
   SearchLimits* l = &engine->limits;
   engine->pondering = 0;

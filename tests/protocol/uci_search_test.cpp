@@ -619,26 +619,32 @@ TEST(UciSearch, NewGameRestoresTheCastlingTextTheOptionsChose) {
   uci.end();
 }
 
-// Input piped in and then closed, as scripts drive engines: a running search ends by its own
-// limits, or after its first iteration when it has none; its answer is printed, then the
-// engine ends with status 0. So do perft and bench, with their full count.
-TEST(EndOfInput, TheRunningSearchOrCountStillAnswers) {
+// Input piped in and then closed, as scripts drive engines and as a client that dies leaves
+// them: a running search stops at once, whatever its limits, and prints its move; then the
+// engine ends with status 0. A count (perft, bench) still finishes and prints its line.
+TEST(EndOfInput, TheRunningSearchStopsAndAnswersACountFinishes) {
   const struct {
     std::vector<std::string> lines;
     const char* last;  // the pattern of the last line printed
   } cases[] = {
-      {{"uci", "position startpos", "go depth 6"}, "bestmove \\S+ ponder \\S+"},
+      {{"uci", "position startpos", "go depth 40"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "position startpos", "go movetime 600000"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "position startpos", "go wtime 600000 btime 600000 movestogo 1"}, "bestmove \\S+( ponder \\S+)?"},
       {{"uci", "position startpos", "go infinite"}, "bestmove \\S+( ponder \\S+)?"},
-      {{"uci", "position startpos", "go ponder wtime 60000 btime 60000"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "position startpos", "go ponder wtime 600000 btime 600000"}, "bestmove \\S+( ponder \\S+)?"},
       {{"uci", "position startpos", "go"}, "bestmove \\S+( ponder \\S+)?"},
+      {{"uci", "setoption name UCI_LimitStrength value true", "position startpos", "go movetime 600000"},
+       "bestmove \\S+( ponder \\S+)?"},
       {{"uci", "perft 4"}, "# perft 4: 197281 nodes \\d+ ms \\d+ nps"},
-      {{"xboard", "protover 2", "new", "sd 5", "go"}, "move \\S+"},
+      {{"xboard", "protover 2", "new", "sd 40", "go"}, "move \\S+"},
+      {{"xboard", "protover 2", "new", "st 600", "go"}, "move \\S+"},
       {{"xboard", "protover 2", "new", "hard", "go"}, "move \\S+"},  // no clock, then no pondering
       {{"xboard", "protover 2", "new", "post", "analyze"}, " *\\d+ +-?\\d+ +\\d+ +\\d+ .*"},
       {{"xboard", "protover 2", "new", "perft 3"}, "# perft 3: 8902 nodes \\d+ ms \\d+ nps"},
   };
   for (const auto& c : cases) {
-    const EngineRun run = run_engine(join_lines(c.lines));
+    // Far less than any of these searches would take to reach its limit.
+    const EngineRun run = run_engine(join_lines(c.lines), 20);
     expect_clean_exit(run);
     const std::vector<std::string> out = split_output(run.out);
     ASSERT_FALSE(out.empty()) << join_lines(c.lines);
