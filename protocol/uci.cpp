@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -77,11 +78,16 @@ int clamp_option(const char* name, const char* text, int low, int high) {
 // once, for this one.
 void set_fen_version(Session* session, int version) { session->engine.fen_version_option = session->fen_version = version; }
 
-// A combo's var that the text begins with; the last one when none.
+// A combo's var that the text begins with; -1 when none.
 int combo_choice(const EngineOption* option, const char* text) {
-  int k = 0;
-  while (option->vars[k + 1] && !begins_with(text, option->vars[k])) ++k;
-  return k;
+  for (int k = 0; option->vars[k]; ++k)
+    if (begins_with(text, option->vars[k])) return k;
+  return -1;
+}
+
+// A check option's value: 1 for "true", 0 for "false", -1 for anything else.
+int check_value(const char* text) {
+  return !strncasecmp(text, "true", 4) ? 1 : !strncasecmp(text, "false", 5) ? 0 : -1;
 }
 
 // The word after "value" (which is skipped unchecked), or null; `ahead` is left past it.
@@ -94,18 +100,19 @@ int set_notation_option(Session* session, const EngineOption* option, WordReader
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
   if (option->type == OPTION_COMBO) {
-    if (!value) return OPTION_FAILED;
+    const int choice = value ? combo_choice(option, value) : -1;
+    if (choice < 0) return OPTION_FAILED;
     *words = ahead;
-    set_fen_version(session, combo_choice(option, value));
+    set_fen_version(session, choice);
     return OPTION_DONE;
   }
   // An interface in Chess960 mode reads castling only as king takes rook, and in standard
   // mode only as the king's two-square step. The value is looked at but not consumed,
   // like the other options that take none.
   if (value) {
-    set_fen_version(session, begins_with(value, "true")    ? FEN_CHESS960
-                            : begins_with(value, "false") ? FEN_STANDARD
-                                                          : session->engine.fen_version_option);
+    const int on = check_value(value);
+    if (on < 0) return OPTION_FAILED;
+    set_fen_version(session, on ? FEN_CHESS960 : FEN_STANDARD);
   }
   return OPTION_DONE;
 }
@@ -134,13 +141,14 @@ int set_option_value(Session* session, const EngineOption* option, WordReader* w
   }
   if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(session, option, words);
   if (option->effect == EFFECT_SYZYGY_PATH) return set_syzygy_path(session, words);
-  if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
+  if (option->type == OPTION_CHECK && value && check_value(value) < 0) return OPTION_FAILED;
+  if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
   if (!value) return OPTION_FAILED;
   *words = ahead;
   if (option->type == OPTION_CHECK) {
-    *option->field(&session->engine) = begins_with(value, "true");
+    *option->field(&session->engine) = check_value(value);
     return OPTION_DONE;
   }
   if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
@@ -170,7 +178,10 @@ const char* joined_option_name(const char* name, WordReader* words) {
 // A refused value or name is said; UCI_ShowCurrLine fails by design and silently.
 int set_option(Session* session, WordReader* words) {
   const char* name = next_word(words);
-  if (!name) return OPTION_FAILED;
+  if (!name) {
+    refused("Refused option", "no name (setoption name <Name> value <V>)");
+    return OPTION_FAILED;
+  }
   name = joined_option_name(name, words);
   const WordReader value_words = *words;
   const EngineOption* option = find_option(name, PROTOCOL_UCI);
@@ -194,6 +205,48 @@ void set_limit(Session* session, int32_t SearchLimits::*field, int value) {
   if (field == &SearchLimits::wtime) l->clocks_given |= 1 << WHITE;
   if (field == &SearchLimits::btime) l->clocks_given |= 1 << BLACK;
   l->*field = value;
+}
+
+enum NumberRead : int { NUMBER_READ, NUMBER_CLAMPED, NOT_A_NUMBER };
+
+// A limit's number: a whole decimal number, or one with a fraction or an exponent ("1e30"),
+// brought into the 32-bit range. Anything else is no number, and *value the number of its
+// leading digits (0 without any).
+NumberRead read_limit_number(const char* text, int* value) {
+  static constexpr const char* DIGITS = "0123456789";
+  const char* p = text + (*text == '-' || *text == '+');
+  const size_t whole = std::strspn(p, DIGITS);
+  const char* rest = p + whole;
+  size_t fraction = 0;
+  if (*rest == '.') {
+    fraction = std::strspn(rest + 1, DIGITS);
+    rest += 1 + fraction;
+  }
+  if (whole + fraction > 0 && (*rest == 'e' || *rest == 'E')) {
+    const char* exponent = rest + 1 + (rest[1] == '-' || rest[1] == '+');
+    const size_t digits = std::strspn(exponent, DIGITS);
+    if (digits > 0) rest = exponent + digits;
+  }
+  if (whole + fraction == 0 || *rest) {
+    *value = parse_int(text);
+    return NOT_A_NUMBER;
+  }
+  const double number = std::strtod(text, nullptr);
+  *value = int(std::clamp(number, -double(INT32_MAX), double(INT32_MAX)));
+  return number > INT32_MAX || number < -INT32_MAX ? NUMBER_CLAMPED : NUMBER_READ;
+}
+
+// The limit's word, for the lines that name it.
+const char* limit_word(int32_t SearchLimits::*field) {
+  static const struct {
+    int32_t SearchLimits::*field;
+    const char* word;
+  } WORDS[] = {{&SearchLimits::wtime, "wtime"}, {&SearchLimits::btime, "btime"},       {&SearchLimits::winc, "winc"},
+               {&SearchLimits::binc, "binc"},   {&SearchLimits::movestogo, "movestogo"}, {&SearchLimits::depth, "depth"},
+               {&SearchLimits::nodes, "nodes"}, {&SearchLimits::mate, "mate"},         {&SearchLimits::movetime, "movetime"}};
+  for (const auto& w : WORDS)
+    if (w.field == field) return w.word;
+  return "limit";
 }
 
 // What a command leaves of its line: it failed (the rest is dropped), it ended the line, or
@@ -230,8 +283,8 @@ Step stop(Session* session, WordReader*, bool) {
 
 // Refused during a search: a table must not change under it.
 Step setoption(Session* session, WordReader* words, bool) {
-  if (!next_word(words) || !set_option(session, words)) return STEP_FAILED;  // skips "name"
-  return STEP_NEXT;
+  next_word(words);  // "name", unchecked
+  return set_option(session, words) ? STEP_NEXT : STEP_FAILED;
 }
 
 Step ucinewgame(Session* session, WordReader*, bool) {
@@ -243,16 +296,27 @@ Step ucinewgame(Session* session, WordReader*, bool) {
   return STEP_ENDS_LINE;
 }
 
+// A "searchmoves" list belongs to the position it was given in.
+void forget_search_moves(Engine* engine) {
+  engine->limits.search_moves_given = 0;
+  engine->limits.search_move_count = 0;
+}
+
 // "startpos", "fen" and "moves" that follow are commands of their own.
-Step position(Session*, WordReader*, bool) { return STEP_NEXT; }
+Step position(Session* session, WordReader*, bool) {
+  forget_search_moves(&session->engine);
+  return STEP_NEXT;
+}
 
 Step startpos(Session* session, WordReader*, bool) {
+  forget_search_moves(&session->engine);
   set_start_position(&session->search.pos);
   return STEP_NEXT;
 }
 
 // "fen": the next four to six words joined, each followed by one blank; "moves" ends them.
 Step fen(Session* session, WordReader* words, bool) {
+  forget_search_moves(&session->engine);
   char text[MAX_FEN_TEXT + 1];
   if (join_fen_words(words, text, "moves") && read_fen(&session->search.pos, text, &session->fen_version)) return STEP_NEXT;
   const size_t n = std::strlen(text);
@@ -263,6 +327,7 @@ Step fen(Session* session, WordReader* words, bool) {
 
 // "moves": each word is made at once; the first word that is not a legal move ends the list.
 Step moves(Session* session, WordReader* words, bool) {
+  forget_search_moves(&session->engine);
   while (const char* word = next_word(words)) {
     history_make_room(&session->search.pos);
     const Move m = legal_move_from_text(session, word, session->search.state.move_stack);
@@ -286,11 +351,29 @@ Step ponder(Session* session, WordReader*, bool) {
   return STEP_NEXT;
 }
 
+// A limit that is no number is named and read as far as its digits go; one out of range is
+// clamped, and said; a mate in fewer than one move is no mate limit.
 template <int32_t SearchLimits::*field>
 Step limit(Session* session, WordReader* words, bool) {
   const char* number = next_word(words);
   if (!number) return STEP_FAILED;
-  set_limit(session, field, parse_int(number));
+  const char* word = limit_word(field);
+  char shown[32], text[96];
+  printable_word(number, shown, sizeof shown);
+  int value = 0;
+  const NumberRead read = read_limit_number(number, &value);
+  if (read == NOT_A_NUMBER) {
+    std::snprintf(text, sizeof text, "%s %s, read as %d", word, shown, value);
+    refused("Refused value", text);
+  } else if (read == NUMBER_CLAMPED) {
+    std::printf("info string %s value %s clamped to %d\n", word, shown, value);
+  }
+  if (field == &SearchLimits::mate && value < 1) {
+    std::snprintf(text, sizeof text, "mate %s, no mate limit", shown);
+    if (read != NOT_A_NUMBER) refused("Refused value", text);
+    value = 0;
+  }
+  set_limit(session, field, value);
   return STEP_NEXT;
 }
 
@@ -300,20 +383,30 @@ Step infinite(Session* session, WordReader*, bool) {
 }
 
 // "searchmoves": the named legal moves, in the order given, are the only ones the root
-// searches.
+// searches. The words that are none are named; without a legal one every move is searched.
 Step searchmoves(Session* session, WordReader* words, bool) {
   SearchLimits* l = &session->engine.limits;
   ScoredMove legal_buffer[MAX_MOVES];
+  char refused_words[256] = "";
+  size_t refused_length = 0;
   l->search_move_count = 0;
-  const char* word;
-  while ((word = next_word(words)) && l->search_move_count < MAX_MOVES) {
+  while (const char* word = next_word(words)) {
     const Move m = legal_move_from_text(session, word, legal_buffer);
+    if (m == NO_MOVE) {
+      char shown[32];
+      printable_word(word, shown, sizeof shown);
+      const int n = std::snprintf(refused_words + refused_length, sizeof refused_words - refused_length, "%s%s",
+                                  refused_length ? " " : "", shown);
+      if (n > 0) refused_length = std::min(refused_length + size_t(n), sizeof refused_words - 1);
+      continue;
+    }
     bool repeated = false;
     for (int k = 0; k < l->search_move_count; ++k) repeated |= l->search_moves[k] == m;
-    if (m == NO_MOVE || repeated) continue;
-    l->search_moves[l->search_move_count++] = m;
+    if (!repeated && l->search_move_count < MAX_MOVES) l->search_moves[l->search_move_count++] = m;
   }
-  l->search_moves_given = 1;
+  if (refused_length) refused("Refused searchmoves", refused_words);
+  l->search_moves_given = l->search_move_count > 0;
+  if (!l->search_moves_given) std::printf("info string No legal move in searchmoves: all moves are searched\n");
   return STEP_ENDS_LINE;
 }
 

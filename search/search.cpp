@@ -190,12 +190,16 @@ int search_root(SearchContext* ctx) {
 
   MoveList* root = &state->plies[0].moves;
   init_move_list(root, pos, state->move_stack);
+  // The moves an interface named, those of them legal here; all moves when none is.
   if (engine->limits.search_moves_given) {
-    for (int k = 0; k < engine->limits.search_move_count; ++k) (root->end++)->move = engine->limits.search_moves[k];
+    ScoredMove legal_buffer[MAX_MOVES];
+    for (int k = 0; k < engine->limits.search_move_count; ++k) {
+      const Move m = engine->limits.search_moves[k];
+      if (is_legal_move(pos, m, legal_buffer)) (root->end++)->move = m;
+    }
     count_moves(root, root->begin);
-  } else {
-    gen_legal_moves(root);
   }
+  if (root->count == 0) gen_legal_moves(root);
   // The first iteration runs in generation order (or the order the interface gave).
   for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;

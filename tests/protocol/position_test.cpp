@@ -167,8 +167,9 @@ TEST(ProtocolOptions, FenVersionSelectsTheCastlingText) {
       {{"setoption name FEN_Version value X-FEN"}, "e1g1", "e1c1"},
       {{"setoption name FEN_Version value Chess960"}, "e1h1", "e1a1"},
       {{"setoption name FEN_Version value Arena"}, "O-O", "O-O-O"},
-      {{"setoption name FEN_Version value Fischer"}, "O-O", "O-O-O"},
-      {{"setoption name FEN_Version value Chess"}, "O-O", "O-O-O"},  // shorter than "Chess960"
+      // A value that is none of the four is refused: the setting before stays.
+      {{"setoption name FEN_Version value Arena", "setoption name FEN_Version value Fischer"}, "O-O", "O-O-O"},
+      {{"setoption name FEN_Version value Chess"}, "e1g1", "e1c1"},  // shorter than "Chess960"
       {{"setoption name FEN_Version value Chess960", "setoption name FEN_Version"}, "e1h1", "e1a1"},
       {{"setoption name FEN_Version value Chess960", "setoption name MultiPV value 3"}, "e1h1", "e1a1"},
       {{"setoption name MultiPV value 3"}, "e1g1", "e1c1"},

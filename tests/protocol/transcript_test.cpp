@@ -88,12 +88,8 @@ const Case CASES[] = {
 > go depth 1
 > position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1
 > go
-> position startpos
-> go searchmoves e2e5 a7a6
 > isready
 @handshake
-< info string Error: No legal moves
-< bestmove 0000
 < info string Error: No legal moves
 < bestmove 0000
 < info string Error: No legal moves
@@ -288,7 +284,7 @@ TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
       {"register isready", true},
       {"position startpos isready", true},
       {"wtime 100 btime 100 winc 1 binc 1 movestogo 3 isready", true},
-      {"movestogo isready", false},
+      {"movestogo isready", false, "info string Refused value: movestogo isready, read as 0"},
       {"nodes 5 mate 2 movetime 30 depth 99 infinite isready", true},
       {"depth", false},
       {"setoption name Hash value 16 isready", true},
@@ -322,8 +318,12 @@ TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
       {"setoption name Move Overhead isready", false, "info string Refused option: Move Overhead value (none)"},
       {"setoption name Threads value 1 isready", true},
       {"setoption name Threads value 4 isready", true, "info string Threads value 4 clamped to 1"},
-      {"setoption name", false},
-      {"setoption", false},
+      {"setoption name", false, "info string Refused option: no name (setoption name <Name> value <V>)"},
+      {"setoption", false, "info string Refused option: no name (setoption name <Name> value <V>)"},
+      {"setoption name UCI_LimitStrength value maybe isready", false,
+       "info string Refused option: UCI_LimitStrength value maybe"},
+      {"setoption name Ponder value yes isready", false, "info string Refused option: Ponder value yes"},
+      {"setoption name FEN_Version value Bogus isready", false, "info string Refused option: FEN_Version value Bogus"},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 isready", true},
       {"position fen 8/8/8/8/8/8/8/K6k w - - 0 isready", false},  // "isready" is the sixth FEN word
       {"position fen 8/8/8/8/8/8/8/K6k w - - isready", false},    // and here the fifth

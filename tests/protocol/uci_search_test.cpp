@@ -530,6 +530,75 @@ TEST(UciSearch, SearchmovesRestrictTheRoot) {
   // The next search has all moves again.
   out = uci.search({"go depth 2"});
   EXPECT_EQ(best_move(out).move, "d1d8");
+
+  // Words that are no legal move are named; when none is left, every move is searched.
+  out = uci.search({"position startpos", "go depth 1 searchmoves e2e4 e2e5"});
+  EXPECT_EQ(matching(out, "info string.*"), (std::vector<std::string>{"info string Refused searchmoves: e2e5"}));
+  EXPECT_EQ(best_move(out).move, "e2e4");
+  out = uci.search({"position startpos", "go depth 1 searchmoves e2e5 e1e2"});
+  EXPECT_EQ(matching(out, "info string.*"),
+            (std::vector<std::string>{"info string Refused searchmoves: e2e5 e1e2",
+                                      "info string No legal move in searchmoves: all moves are searched"}));
+  EXPECT_EQ(matching(out, "info currmovenumber .*").size(), 20u) << join_lines(out);
+  EXPECT_NE(best_move(out).move, "0000");
+
+  // A list given before the position changes is forgotten (it named a knight's move where a
+  // bishop now stands).
+  out = uci.search({"position startpos", "searchmoves g1f3", "position fen 4k3/8/8/8/8/8/8/4K1B1 w - - 0 1",
+                    "go depth 2"});
+  EXPECT_EQ(matching(out, "info currmovenumber .*").size(), 2u * 12u) << join_lines(out);
+  EXPECT_NE(best_move(out).move, "g1f3");
+  out = uci.search({"position startpos", "searchmoves g1f3", "position startpos moves e2e4 e7e5", "go depth 1"});
+  EXPECT_EQ(matching(out, "info currmovenumber .*").size(), 29u) << join_lines(out);
+  uci.end();
+}
+
+// Values that cannot be taken as given are named in an "info string" line, and the value
+// before stays. A limit that is no number counts as 0; a count past the largest is the largest.
+TEST(UciSearch, RefusedValuesAreNamed) {
+  Uci uci;
+  const std::string castling = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  std::vector<std::string> out = uci.search(
+      {"setoption name FEN_Version value Chess960", "setoption name FEN_Version value Bogus",
+       "setoption name UCI_Chess960 value maybe", "setoption", "setoption name", castling,
+       "go depth 1 searchmoves e1g1"});
+  EXPECT_EQ(matching(out, "info string.*"),
+            (std::vector<std::string>{"info string Refused option: FEN_Version value Bogus",
+                                      "info string Refused option: UCI_Chess960 value maybe",
+                                      "info string Refused option: no name (setoption name <Name> value <V>)",
+                                      "info string Refused option: no name (setoption name <Name> value <V>)"}));
+  EXPECT_EQ(best_move(out).move, "e1h1");  // still Chess960's castling text
+
+  const struct {
+    const char* go;
+    const char* said;
+    size_t score_lines;  // iterations reported
+  } cases[] = {
+      {"go movetime abc", "info string Refused value: movetime abc, read as 0", 1},
+      {"go wtime abc btime abc", "info string Refused value: wtime abc, read as 0", 1},
+      {"go mate -1 depth 3", "info string Refused value: mate -1, no mate limit", 3},
+      {"go mate 0 depth 3", "info string Refused value: mate 0, no mate limit", 3},
+      {"go nodes 1e30 depth 4", "info string nodes value 1e30 clamped to 2147483647", 4},
+      {"go nodes 99999999999 depth 4", "info string nodes value 99999999999 clamped to 2147483647", 4},
+      {"go nodes 2e4", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go);
+    out = uci.search({"position startpos", c.go});
+    const std::vector<std::string> said = matching(out, "info string.*");
+    if (c.said) {
+      ASSERT_FALSE(said.empty()) << join_lines(out);
+      EXPECT_EQ(said[0], c.said);
+    } else {
+      EXPECT_TRUE(said.empty()) << join_lines(out);
+    }
+    if (c.score_lines) {
+      EXPECT_EQ(score_lines(out).size(), c.score_lines) << join_lines(out);
+    }
+    EXPECT_NE(best_move(out).move, "0000");
+  }
+  // "nodes 2e4" is 20000 nodes: more than the first iteration.
+  EXPECT_GT(score_lines(out).size(), 1u) << join_lines(out);
   uci.end();
 }
 

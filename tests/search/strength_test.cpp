@@ -219,6 +219,7 @@ TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
       {PROTOCOL_UCI, "setoption name UCI_Elo value 1234", 1, 1234},
       {PROTOCOL_UCI, "setoption name UCI_Elo value 100", 1, MIN_ELO},
       {PROTOCOL_UCI, "setoption name UCI_Elo value 9999", 1, MAX_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value maybe", 1, MAX_ELO},  // refused: kept
       {PROTOCOL_UCI, "setoption name UCI_LimitStrength value false", 0, MAX_ELO},
       {PROTOCOL_XBOARD, "option UCI_LimitStrength=1", 1, MAX_ELO},
       {PROTOCOL_XBOARD, "option UCI_Elo=1400", 1, 1400},
