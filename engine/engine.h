@@ -83,6 +83,7 @@ struct Engine {
   int32_t fen_version_option;  // as the options chose it; a Chess960 FEN switches the session's notation for its game
   int32_t debug_output;        // read by the front ends only; kept here as xboard's Debug option
   int32_t move_overhead;       // ms kept back from every timed move, for network lag
+  int32_t show_wdl;            // UCI_ShowWDL: score lines carry win, draw and loss chances
   int32_t eval_cache_mb;       // the sizes of every search thread's own two caches
   int32_t pawn_cache_mb;
   StrengthState strength;

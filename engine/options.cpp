@@ -42,6 +42,7 @@ constexpr EngineOption OPTIONS[] = {
     {.name = "Move Overhead", .type = OPTION_SPIN, .default_value = 0, .min = 0,
      .max = MAX_MOVE_OVERHEAD_MS, .field = [](Engine* e) { return &e->move_overhead; }},
     // The search runs in one thread: 1 is the only value.
+    {.name = "UCI_ShowWDL", .field = [](Engine* e) { return &e->show_wdl; }},
     {.name = "Threads", .type = OPTION_SPIN, .default_value = 1, .min = 1, .max = 1},
 #if MAVO_SYZYGY
     // Endgame tables; xboard names the folders with "egtpath syzygy".

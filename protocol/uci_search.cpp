@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "protocol/session.h"
 #include "eval/eval.h"
+#include "eval/wdl.h"
 #include "protocol/input.h"
 #include "protocol/report.h"
 #include "protocol/uci.h"
@@ -33,6 +34,18 @@ int shown_score(const SearchReport* report, int score) {
   return report->root_wdl == TABLE_WIN ? TB_WIN_SCORE - 1 : report->root_wdl == TABLE_LOSS ? 1 - TB_WIN_SCORE : 0;
 }
 
+// " wdl W D L" after a score: the tables' result at a root in them, else the model's chances.
+void print_wdl(const Session* session, const SearchReport* report, int score) {
+  if (!session->engine.show_wdl) return;
+  const Position* root = report->root;
+  WdlChances c = wdl_from_score(score, root->material[WHITE] + root->material[BLACK]);
+  if (report->root_wdl >= 0) {
+    const int wdl = report->root_wdl;
+    c = wdl == TABLE_WIN ? WdlChances{1000, 0, 0} : wdl == TABLE_LOSS ? WdlChances{0, 0, 1000} : WdlChances{0, 1000, 0};
+  }
+  std::printf(" wdl %d %d %d", c.win, c.draw, c.loss);
+}
+
 // " tbhits N" while tables are loaded.
 void print_tb_hits(const Session* session, const SearchReport* report) {
   if (session->engine.syzygy.largest) std::printf(" tbhits %u", report->stats->tb_hits);
@@ -50,6 +63,7 @@ void report_iteration(void* context, const SearchReport* report) {
     } else {
       std::printf("info score cp %d", s);
     }
+    print_wdl(session, report, s);
     std::printf(" depth %d nodes %d time %d", line->depth, nodes, time);
     print_tb_hits(session, report);
     std::printf(" ");

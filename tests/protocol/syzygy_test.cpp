@@ -28,6 +28,14 @@ std::vector<std::string> after_handshake(const std::vector<std::string>& lines) 
   return split_output(uci_session(lines));
 }
 
+// "wdl W D L" of a score line, or empty when it has none.
+std::vector<int> wdl_of(const std::string& line) {
+  static const std::regex re(R"(info score (?:cp|mate) -?\d+ wdl (\d+) (\d+) (\d+) depth .*)");
+  std::smatch m;
+  if (!std::regex_match(line, m, re)) return {};
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+}
+
 std::string last_score_line(const std::vector<std::string>& output) {
   const std::vector<std::string> lines = uci_test::matching(output, "info score .*");
   return lines.empty() ? "" : lines.back();
@@ -125,6 +133,33 @@ TEST(SyzygyTree, WithoutTablesTheLinesHaveNoTableWords) {
                        "position fen 8/5P1k/8/6K1/8/8/8/8 w - - 0 1", "go depth 1"});
   EXPECT_EQ(out.back(), "bestmove f7f8q");
   EXPECT_EQ(uci_test::score_lines(out).size(), 1u);  // the plain form: no tbhits, no wdl
+}
+
+TEST(ShowWdl, ScoreLinesCarryChancesAndTablePositionsTheTablesResult) {
+  NEED_TABLES();
+  struct Case {
+    const char* fen;
+    const char* rule50;
+    std::vector<int> wdl;
+    const char* score;
+  } cases[] = {
+      {"8/8/8/8/8/2k5/8/KR6 w - - 0 1", "true", {1000, 0, 0}, "cp 19999"},     // won
+      {"8/8/8/8/8/2k5/8/KR6 b - - 0 1", "true", {0, 0, 1000}, "cp -19999"},    // lost
+      {"8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", "true", {0, 1000, 0}, "cp 0"},       // drawn
+      // A win 54 plies from the last capture with 60 already played: the fifty-move rule
+      // makes it a draw, unless the rule is off.
+      {"8/1B6/8/8/5k2/3K4/8/1N6 w - - 60 1", "true", {0, 1000, 0}, "cp 0"},
+      {"8/1B6/8/8/5k2/3K4/8/1N6 w - - 60 1", "false", {1000, 0, 0}, "cp 19999"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> out = after_handshake(
+        {"setoption name SyzygyPath value " + TABLES, "setoption name UCI_ShowWDL value true",
+         std::string("setoption name Syzygy50MoveRule value ") + c.rule50, std::string("position fen ") + c.fen,
+         "go depth 3"});
+    const std::string line = last_score_line(out);
+    EXPECT_EQ(wdl_of(line), c.wdl) << c.fen << ": " << line;
+    EXPECT_EQ(line.rfind(std::string("info score ") + c.score + " ", 0), 0u) << c.fen << ": " << line;
+  }
 }
 
 TEST(SyzygyXboard, EgtpathLoadsTheTablesAndTheFeatureNamesThem) {
