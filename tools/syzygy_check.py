@@ -12,7 +12,7 @@ same positions are played by the search alone (SyzygyProbeLimit 0), which fails 
                           [--positions 200] [--max-pieces 5] [--depth 4] [--seed 1]
 
 CI runs it on the 3- and 4-piece tables (--max-pieces 4). python-chess is found as
-tools/python_chess_check.py finds it. Prints a line per failure and a summary; exit status 1
+tools/python_chess_path.py says. Prints a line per failure and a summary; exit status 1
 on any failure.
 """
 import argparse
@@ -21,9 +21,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import python_chess_check  # noqa: E402  (python-chess's import, shared)
-
-ROOT = python_chess_check.ROOT
+from engine_process import ROOT  # noqa: E402
+from python_chess_path import import_python_chess, python_chess_argument  # noqa: E402
 PIECES = {"K": 6, "Q": 5, "R": 4, "B": 3, "N": 2, "P": 1}
 
 
@@ -52,14 +51,14 @@ def random_position(chess, name, rng):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "mavo"))
-    parser.add_argument("--python-chess")
+    python_chess_argument(parser)
     parser.add_argument("--tables", default=os.path.join(ROOT, "..", "shared", "syzygy"))
     parser.add_argument("--positions", type=int, default=200)
     parser.add_argument("--max-pieces", type=int, default=5)
     parser.add_argument("--depth", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    chess = python_chess_check.import_python_chess(args.python_chess)
+    chess = import_python_chess(args.python_chess)
     import chess.engine
     import chess.syzygy
 

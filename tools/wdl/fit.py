@@ -14,19 +14,23 @@ fitted by maximum likelihood (scipy). The games are split by their order: the fi
 (1 - holdout) share fits, the rest checks; --calibrate N draws N positions of the check games
 and prints the model's chances against their results.
 
-    /usr/bin/python3 tools/wdl/fit.py --python-chess DIR tools/wdl/games.pgn.gz [--calibrate 100]
+    /usr/bin/python3 tools/wdl/fit.py [--python-chess DIR] tools/wdl/games.pgn.gz [--calibrate 100]
 
-Needs Debian's python3-numpy and python3-scipy, and python-chess (its archive is in
-../shared/tools/, unpacked into DIR) to replay the games.
+Needs Debian's python3-numpy and python3-scipy, and python-chess to replay the games (found
+as tools/python_chess_path.py says: build-clients/python-chess-1.11.2 by default).
 """
 import argparse
 import gzip
+import os
 import random
 import re
 import sys
 
 import numpy as np
 from scipy.optimize import minimize
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from python_chess_path import import_python_chess, python_chess_argument  # noqa: E402
 
 VALUES = {"P": 1.00, "N": 3.10, "B": 3.15, "R": 5.20, "Q": 9.50}  # Mavo's piece values, in pawns
 SCORE = re.compile(r"^([+-]?\d+\.\d+)/(\d+)")
@@ -80,14 +84,13 @@ def fit(score, material, result):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("pgn", nargs="+")
-    parser.add_argument("--python-chess", required=True, help="the unpacked python-chess folder")
+    python_chess_argument(parser)
     parser.add_argument("--holdout", type=float, default=0.2, help="share of the games kept for the check")
     parser.add_argument("--max-score", type=int, default=2000, help="scores beyond are left out (won or lost games)")
     parser.add_argument("--calibrate", type=int, default=0, help="positions of the check games to show")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    sys.path.insert(0, args.python_chess)
-    import chess
+    chess = import_python_chess(args.python_chess)
     import chess.pgn
 
     data, games = [], 0
