@@ -51,24 +51,24 @@ void knight_targets(const MoveList* list, PieceTargets* out) {
 }
 
 // Sliders: a pinned piece keeps only the direction of its pin, if it can move along it.
+inline Bitboard slider_targets_from(const Position* pos, Bitboard pinned, int piece, int from) {
+  if (!(pinned & bit(from))) {
+    return piece == BISHOP ? bishop_attacks(from, pos->occupied)
+         : piece == ROOK   ? rook_attacks(from, pos->occupied)
+                           : queen_attacks(from, pos->occupied);
+  }
+  const int d = line_dir[from][pos->king_square[pos->side]];
+  const bool usable = piece == QUEEN || (piece == BISHOP ? d >= 2 : d < 2);
+  return usable ? line_attack(from, d, pos->occupied) : 0;
+}
+
 void slider_targets(const MoveList* list, int piece, PieceTargets* out) {
   const Position* pos = list->position;
-  const int king = pos->king_square[pos->side];
   out->count = 0;
   for (Bitboard sliders = pos->pieces[pos->side][piece]; sliders; ++out->count) {
     const int from = pop_lowest(&sliders);
-    Bitboard targets;
-    if (!(list->pinned & bit(from))) {
-      targets = piece == BISHOP ? bishop_attacks(from, pos->occupied)
-              : piece == ROOK   ? rook_attacks(from, pos->occupied)
-                                : queen_attacks(from, pos->occupied);
-    } else {
-      const int d = line_dir[from][king];
-      const bool usable = piece == QUEEN || (piece == BISHOP ? d >= 2 : d < 2);
-      targets = usable ? line_attack(from, d, pos->occupied) : 0;
-    }
     out->from[out->count] = from;
-    out->targets[out->count] = targets;
+    out->targets[out->count] = slider_targets_from(pos, list->pinned, piece, from);
   }
 }
 
@@ -90,12 +90,20 @@ void append_quiets(MoveList* list, int piece, const PieceTargets* t) {
       append(list, build_move(t->from[i], pop_lowest(&targets), EMPTY, piece));
 }
 
+// One kind's moves appended as each piece's targets are found, without keeping them.
 void gen_piece_moves(MoveList* list, int piece, bool captures) {
-  PieceTargets t;
-  if (piece == KNIGHT) knight_targets(list, &t);
-  else slider_targets(list, piece, &t);
-  if (captures) append_captures(list, piece, &t);
-  else append_quiets(list, piece, &t);
+  const Position* pos = list->position;
+  const Bitboard mask = captures ? enemies(pos) : empty_squares(pos);
+  Bitboard pieces = pos->pieces[pos->side][piece];
+  if (piece == KNIGHT) pieces &= ~list->pinned;
+  while (pieces) {
+    const int from = pop_lowest(&pieces);
+    Bitboard targets = mask & (piece == KNIGHT ? knight_attacks[from] : slider_targets_from(pos, list->pinned, piece, from));
+    while (targets) {
+      const int to = pop_lowest(&targets);
+      append(list, build_move(from, to, captures ? int(pos->board[to]) : int(EMPTY), piece));
+    }
+  }
 }
 
 // King steps to squares the opponent does not attack once the king has left its square.
