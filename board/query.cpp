@@ -103,3 +103,34 @@ int see(const Position* pos, Move m) {
     if (-gain[k] < gain[k - 1]) gain[k - 1] = -gain[k];
   return gain[0];
 }
+
+// The exchange played forward as see plays it, keeping only the balance for the side that just
+// captured: as soon as that side stays ahead even if its piece is taken, or stays behind even
+// if it takes again, the sign is known and the rest of the exchange is not played.
+bool see_at_least_zero(const Position* pos, Move m) {
+  const int to = move_to(m), from = move_from(m);
+  // The balance for the side that would capture next, if it does not.
+  int balance = PIECE_VALUE[pos->board[from]] - PIECE_VALUE[pos->board[to]];
+  if (balance <= 0) return true;  // even losing the capturer keeps the gain
+  Bitboard used = bit(from);
+  const Bitboard* w = pos->pieces[WHITE];
+  const Bitboard* b = pos->pieces[BLACK];
+  const Sliders sliders = {w[ROOK] | w[QUEEN] | b[ROOK] | b[QUEEN], w[BISHOP] | w[QUEEN] | b[BISHOP] | b[QUEEN]};
+  Bitboard attackers = (all_attackers(pos, to, pos->occupied) | xrays_behind(pos, sliders, to, from)) & ~used;
+  int s = pos->side ^ 1;
+  bool result = true;  // what the side to move gets if the exchange stops here
+  for (int n = 1; attackers && n < 32; ++n) {
+    const Bitboard mine = attackers & pos->pieces[s][0];
+    int q = -1;
+    for (int type = PAWN; type <= KING && q < 0; ++type)
+      if (mine & pos->pieces[s][type]) q = lowest_bit(mine & pos->pieces[s][type]);
+    if (q < 0) break;
+    used |= bit(q);
+    attackers = (attackers | xrays_behind(pos, sliders, to, q)) & ~used;
+    result = !result;
+    balance = PIECE_VALUE[pos->board[q]] - balance;
+    if (balance < int(result)) break;
+    s ^= 1;
+  }
+  return result;
+}

@@ -46,3 +46,5 @@ inline Bitboard segment_to(int a, int b) {
 
 // Material balance of the exchange a capture starts on its target square.
 int see(const Position* pos, Move m);
+// see(pos, m) >= 0, with the exchange cut short once its sign is settled.
+bool see_at_least_zero(const Position* pos, Move m);

@@ -37,7 +37,7 @@ void quiescence_score_moves(MoveList* list) {
       }
     } else if (move_to(m) == pos->ep_square) {
       e->score = EN_PASSANT_SCORE;
-    } else if (promotion == QUEEN && see(pos, m) >= 0) {
+    } else if (promotion == QUEEN && see_at_least_zero(pos, m)) {
       e->score = QUEEN_PUSH_PROMOTION_SCORE;
     } else {
       e->score = SKIP_SCORE;
@@ -133,7 +133,7 @@ int quiescence(int alpha, int beta, int ply, SearchContext* ctx, int stand_pat) 
     ++stats->node_count;
     ++stats->qnodes;
     // A capture by a more valuable piece that loses material by exchange is not worth it.
-    if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && see(pos, m) < 0) continue;
+    if (!in_check && !move_promotion(m) && move_captured(m) < move_piece(m) && !see_at_least_zero(pos, m)) continue;
     make_move(pos, m);
     const int score = -quiescence(-beta, -alpha, ply + 1, ctx, NO_STAND_PAT);
     unmake_move(pos);

@@ -1,6 +1,10 @@
 // Attack queries, pins, en-passant legality, line segments and static exchange evaluation.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "board/makemove.h"
 #include "board/query.h"
 #include "tests/board/board_helpers.h"
 
@@ -168,7 +172,37 @@ TEST(Query, StaticExchange) {
     const Move m = legal_move(&pos, c.move);
     ASSERT_NE(m, NO_MOVE) << c.fen << " " << c.move;
     EXPECT_EQ(see(&pos, m), c.expected) << c.fen << " " << c.move;
+    EXPECT_EQ(see_at_least_zero(&pos, m), c.expected >= 0) << c.fen << " " << c.move;
   }
+}
+
+// The sign-only exchange test cuts the exchange short; it must still agree with see on every
+// move of the perft suites' positions and of the positions one move later.
+TEST(Query, SeeSignAgreesWithSeeEverywhere) {
+  int compared = 0;
+  for (const char* suite : {"standard.epd", "chess960.epd", "odd-fen.epd"}) {
+    std::ifstream in(std::string(MAVO_TEST_DATA_DIR) + "/perft/" + suite);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      Position pos;
+      ASSERT_NO_FATAL_FAILURE(load(&pos, line.substr(0, line.find(';'))));
+      const auto compare = [&](Position* p) {
+        for (Move m : board_test::legal_moves(p)) {
+          if (m <= CASTLE_BQ) continue;
+          ASSERT_EQ(see_at_least_zero(p, m), see(p, m) >= 0) << line << " move " << m;
+          ++compared;
+        }
+      };
+      compare(&pos);
+      for (Move m : board_test::legal_moves(&pos)) {
+        make_move(&pos, m);
+        compare(&pos);
+        unmake_move(&pos);
+      }
+    }
+  }
+  EXPECT_GT(compared, 100000);
 }
 
 }  // namespace
