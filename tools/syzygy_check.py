@@ -10,6 +10,11 @@ same positions are played by the search alone (SyzygyProbeLimit 0), which fails 
 
     tools/syzygy_check.py [--engine build/mavo] [--python-chess DIR] [--tables ../shared/syzygy]
                           [--positions 200] [--max-pieces 5] [--depth 4] [--seed 1]
+                          [--endings /usr/games/stockfish]
+
+With --endings, two rook endings of the KRPvKR table are also played out against that engine
+(0.2 s a move, draws claimed) and must end as the tables say: the Lucena position, Mavo
+winning with White, and the Philidor position, Mavo holding the draw with Black.
 
 CI runs it on the 3- and 4-piece tables (--max-pieces 4). python-chess is found as
 tools/python_chess_path.py says. Prints a line per failure and a summary; exit status 1
@@ -24,6 +29,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_process import ROOT  # noqa: E402
 from python_chess_path import import_python_chess, python_chess_argument  # noqa: E402
 PIECES = {"K": 6, "Q": 5, "R": 4, "B": 3, "N": 2, "P": 1}
+# (name, FEN, Mavo's colour, the result the tables give)
+ENDINGS = [
+    ("Lucena", "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1", "white", "1-0"),
+    ("Philidor", "4k3/8/r7/4PK2/8/8/8/7R b - - 0 1", "black", "1/2-1/2"),
+]
+
+
+def play_out(chess, fen, mavo, mavo_white, opponent, max_plies=300):
+    board = chess.Board(fen)
+    while not board.is_game_over(claim_draw=True) and board.ply() < max_plies:
+        player = mavo if (board.turn == chess.WHITE) == mavo_white else opponent
+        board.push(player.play(board, chess.engine.Limit(time=0.2)).move)
+    return board.result(claim_draw=True), board.ply()
 
 
 def tables(folder, max_pieces):
@@ -57,6 +75,7 @@ def main():
     parser.add_argument("--max-pieces", type=int, default=5)
     parser.add_argument("--depth", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--endings", help="an engine to play the Lucena and Philidor positions against")
     args = parser.parse_args()
     chess = import_python_chess(args.python_chess)
     import chess.engine
@@ -96,6 +115,13 @@ def main():
             if after != wdl:
                 failures += 1
                 print(f"FAIL {name} {board.fen()}: tables {wdl}, after {move.uci()} {after}")
+        for name, fen, colour, expected in ENDINGS if args.endings else []:
+            with chess.engine.SimpleEngine.popen_uci([args.endings]) as opponent:
+                result, plies = play_out(chess, fen, engine, colour == "white", opponent)
+            ok = result == expected
+            failures += not ok
+            print(f"{'ok' if ok else 'FAIL'} {name} ({fen}), Mavo {colour} against {args.endings}: {result} "
+                  f"after {plies} plies, the tables say {expected}")
     results = ", ".join(f"{by_result.get(w, 0)} {label}" for w, label in
                         ((2, "won"), (1, "cursed wins"), (0, "drawn"), (-1, "blessed losses"), (-2, "lost")))
     print(f"syzygy_check: {done} positions of {len(names)} tables of up to {args.max_pieces} pieces ({results}), "
