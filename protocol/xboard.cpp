@@ -5,6 +5,7 @@
 #include "protocol/xboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +41,12 @@ struct Feature {
 };
 
 // "variants" names normal chess too: interfaces refuse standard games to an engine that
-// announces only fischerandom. Essential: the features Mavo needs the interface to grant; one
-// it announces as 0 asks for nothing, and a refusal of it changes nothing.
+// announces only fischerandom. Essential: the features Mavo needs the interface to grant
+// (without "usermove" a move would be read as a command); one it announces as 0 asks for
+// nothing, and a refusal of it changes nothing.
 constexpr Feature FEATURES[] = {
     {"ping", "1", false},     {"setboard", "1", true},  {"san", "0", false},
-    {"usermove", "1", false}, {"time", "0", false},     {"draw", "1", false},
+    {"usermove", "1", true}, {"time", "0", false},     {"draw", "1", false},
     {"sigint", "0", false},   {"sigterm", "0", false},  {"reuse", "1", false},
     {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
@@ -65,6 +67,15 @@ bool is_game_move(GameRecord* game, const char* word) {
   if (!has_position(game)) return false;
   const Move m = parse_move(word, &game->position);
   return m != NO_MOVE && is_legal_move(&game->position, m, game->move_buffer);
+}
+
+// Move text by its form: from and to squares with an optional promotion piece, or castling.
+bool is_move_text(const char* word) {
+  for (const char* castling : {"O-O", "0-0", "O-O-O", "0-0-0"})
+    if (std::strcmp(word, castling) == 0) return true;
+  const auto square = [](const char* s) { return s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8'; };
+  const size_t n = std::strlen(word);
+  return (n == 4 || (n == 5 && std::strchr("qrbnQRBN", word[4]))) && square(word) && square(word + 2);
 }
 
 int not_legal_now(const char* word) {
@@ -113,22 +124,73 @@ void apply_pending_tables(Session* session) {
   }
 }
 
-// "option NAME=VALUE", the rest of the line: a name may have blanks.
-int option(Session* session, const char*, WordReader* words) {
+// An optional sign and digits, then at most blanks.
+bool is_integer(const char* text) {
+  text += *text == '-' || *text == '+';
+  const size_t digits = std::strspn(text, "0123456789");
+  return digits > 0 && text[digits + std::strspn(text + digits, " ")] == '\0';
+}
+
+bool is_count(const char* text) { return std::strspn(text, "0123456789") == std::strlen(text) && *text; }
+
+// Text from the input made safe to print back, its blanks kept: at most `length` bytes of it,
+// each word as printable_word writes it.
+struct Shown {
+  char text[96];
+};
+
+Shown shown(const char* input, size_t length = SIZE_MAX) {
+  Shown out{};
+  size_t n = 0;
+  const char* end = input + std::min(length, std::strlen(input));
+  while (input < end && n + 8 < sizeof out.text) {
+    if (*input == ' ') {
+      out.text[n++] = *input++;
+      continue;
+    }
+    char word[sizeof out.text];
+    size_t k = 0;
+    while (input < end && *input != ' ' && k + 1 < sizeof word) word[k++] = *input++;
+    word[k] = '\0';
+    printable_word(word, out.text + n, sizeof out.text - n);
+    n += std::strlen(out.text + n);
+  }
+  out.text[n] = '\0';
+  return out;
+}
+
+int bad_argument(const char* word, const char* argument) {
+  std::printf("Error (bad argument): %s %s\n", word, shown(argument).text);
+  return 0;
+}
+
+// "option NAME=VALUE", the rest of the line: a name may have blanks. A name Mavo does not
+// offer, or a value that is no number or lies outside the option's range, is refused and the
+// value kept.
+int option(Session* session, const char* word, WordReader* words) {
   const char* text = words->next;
   while (*text == ' ') ++text;
+  if (!*text) return 1;
   const char* equals = std::strchr(text, '=');
-  if (!equals) return 1;
-  const int value = parse_int(equals + 1);
   const EngineOption* entry = find_option(text, PROTOCOL_XBOARD);
-  if (!entry || !entry->field || (entry->zero_refused && value == 0)) return 1;
-  // A size the table cannot take is brought into range as the table is resized.
+  if (!entry || !entry->field) {
+    std::printf("Error (unknown option): %s\n", shown(text, equals ? size_t(equals - text) : SIZE_MAX).text);
+    return 0;
+  }
+  if (!equals || !is_integer(equals + 1)) return bad_argument(word, text);
+  const int value = parse_int(equals + 1);
+  const int32_t low = entry->type == OPTION_CHECK ? 0 : entry->min;
+  const int32_t high = entry->type == OPTION_CHECK ? 1 : entry->max;
+  if (value < low || value > high) {
+    std::printf("Error (value out of range %d to %d): %s %s\n", low, high, word, shown(text).text);
+    return 0;
+  }
   if (entry->effect == EFFECT_TABLE_SIZE) {
     set_table(session, option_table(&session->engine, entry), value);
     return 1;
   }
   int32_t* field = entry->field(&session->engine);
-  *field = entry->type == OPTION_CHECK ? value != 0 : std::clamp(value, entry->min, entry->max);
+  *field = value;
   if (field == &session->engine.debug_output && value) std::printf("# Debug output enabled\n");
   return 1;
 }
@@ -163,7 +225,11 @@ int level(Session* session, const char*, WordReader* words) {
   const char* mps = next_word(words);
   const char* base = mps ? next_word(words) : nullptr;
   const char* increment = base ? next_word(words) : nullptr;
-  if (!increment) return 1;
+  if (!mps) return 1;
+  if (!increment) {
+    std::printf("Error (bad time control): level %s%s%s\n", mps, base ? " " : "", base ? base : "");
+    return 0;
+  }
   const bool digits = std::strspn(mps, "0123456789") == std::strlen(mps);
   const TimeControl control{minutes_to_ms(base), seconds_to_ms(increment), parse_int(mps)};
   if (!digits || !is_minutes(base) || !is_number(increment)) {
@@ -270,9 +336,8 @@ void copy_clocks(Session* session) {
   l->movetime_given = game->has_move_time;
   // Under "nps" the seconds of "st" are paid in nodes (python-chess's node limit is
   // "nps 1" and "st N"); the clocks stay clocks.
-  l->nodes = 0;
-  if (game->nps > 0 && game->has_move_time) {
-    l->nodes = int32_t(std::clamp(int64_t(game->nps) * game->move_time / 1000, int64_t(1), int64_t(INT32_MAX)));
+  l->nodes = node_budget(game);
+  if (l->nodes) {
     l->movetime = l->movetime_given = 0;
     // The nodes are the whole limit. The clock that "st" leaves running down below zero
     // would otherwise cut every move after the first to the first iteration.
@@ -293,6 +358,10 @@ bool prepare_search(Session* session) {
   session->engine.pondering = 0;
   game->ponder_miss = 0;
   game->game_changed = 0;
+  game->stop_commanded = 0;
+  game->played = 0;
+  // Lines held from an earlier ponder search belong to a search that is over.
+  release_output(game, false);
   switch (game->mode) {
     case MODE_THINK:
       session->engine.limits.infinite = 0;  // a finished analysis must not leave the clock off
@@ -309,10 +378,16 @@ bool prepare_search(Session* session) {
       session->engine.limits.infinite = 0;
       std::printf("Hint: %s\n", game->hint);
       copy_clocks(session);
+      // Pondering has no node limit: the move pondered on is searched afresh under one.
+      session->engine.limits.nodes = 0;
+      game->holding_output = 1;
+      game->held_since = game->tick();
       return true;
     }
     case MODE_ANALYZE:
+      // An analysis has no limit but the interface's: none left by an earlier "nps".
       session->engine.limits.infinite = 1;
+      session->engine.limits.nodes = 0;
       return true;
     default:
       session->engine.idle = 1;
@@ -372,10 +447,13 @@ int end_game(Session* session, const char*, WordReader*) {
 int variant(Session* session, const char*, WordReader* words) {
   // Interfaces send X-FEN and take "O-O" from a Chess960 engine.
   const char* name = next_word(words);
-  if (name && begins_with(name, "fischerandom")) {
-    game_of(session)->chess960 = 1;
-    session->fen_version = FEN_ARENA;
+  if (!name || std::strcmp(name, "normal") == 0) return 1;
+  if (!begins_with(name, "fischerandom")) {
+    std::printf("Error (unsupported variant): %s\n", shown(name).text);
+    return 0;
   }
+  game_of(session)->chess960 = 1;
+  session->fen_version = FEN_ARENA;
   return 1;
 }
 
@@ -401,9 +479,10 @@ int playother(Session* session, const char* word, WordReader*) {
 // "white" and "black" belong to protocol version 1.
 int unknown(Session*, const char* word, WordReader*) { return unknown_command(word); }
 
-int st(Session* session, const char*, WordReader* words) {
+int st(Session* session, const char* word, WordReader* words) {
   // "st 0" is a time per move too: the first iteration's move at once.
   if (const char* seconds = next_word(words)) {
+    if (*seconds == '-' || !is_minutes(seconds)) return bad_argument(word, seconds);
     GameRecord* game = game_of(session);
     game->move_time = seconds_to_ms(seconds);
     game->has_move_time = 1;
@@ -412,14 +491,20 @@ int st(Session* session, const char*, WordReader* words) {
   return 1;
 }
 
-int sd(Session* session, const char*, WordReader* words) {
+int sd(Session* session, const char* word, WordReader* words) {
   // "sd 0" asks for the first iteration only.
-  if (const char* depth = next_word(words)) session->engine.limits.depth = std::clamp(parse_int(depth), 1, MAX_PLY);
+  if (const char* depth = next_word(words)) {
+    if (!is_count(depth)) return bad_argument(word, depth);
+    session->engine.limits.depth = std::clamp(parse_int(depth), 1, MAX_PLY);
+  }
   return 1;
 }
 
-int nps(Session* session, const char*, WordReader* words) {
-  if (const char* rate = next_word(words)) game_of(session)->nps = std::clamp(parse_int(rate), 0, INT32_MAX);
+int nps(Session* session, const char* word, WordReader* words) {
+  if (const char* rate = next_word(words)) {
+    if (!is_count(rate)) return bad_argument(word, rate);
+    game_of(session)->nps = std::clamp(parse_int(rate), 0, INT32_MAX);
+  }
   return 1;
 }
 
@@ -478,8 +563,9 @@ int analyze(Session* session, const char* word, WordReader*) {
   return 1;
 }
 
-int memory(Session* session, const char*, WordReader* words) {
+int memory(Session* session, const char* word, WordReader* words) {
   if (const char* size = next_word(words)) {
+    if (!is_count(size)) return bad_argument(word, size);
     const int megabytes = parse_int(size);
     set_table(session, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
     set_table(session, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
@@ -498,6 +584,29 @@ int egtpath(Session* session, const char* word, WordReader* words) {
   while (*path == ' ') ++path;
   for (char* end = path + std::strlen(path); end > path && end[-1] == ' ';) *--end = '\0';
   load_syzygy_path(session, path);
+  return 1;
+}
+
+// For a person at a console: what can be typed.
+int help(Session*, const char*, WordReader*) {
+  static const char* const LINES[] = {
+      "new                  a new game: you have White, Mavo Black",
+      "e2e4, usermove e2e4  your move (e1g1 or O-O castles, e7e8q promotes); Mavo answers",
+      "go                   Mavo plays the side to move; playother: the other side",
+      "force                Mavo stops playing: moves are only recorded",
+      "?                    move now",
+      "level 40 5 0         40 moves in 5 minutes (0 5 3: the game in 5 minutes, 3 s a move)",
+      "st 2, sd 8           2 seconds a move; search 8 plies deep",
+      "setboard <FEN>       set up a position",
+      "undo, remove         take back one move, or two",
+      "hint                 the reply Mavo expects",
+      "analyze, exit        analyse the game's position until exit; moves follow the game",
+      "hard, easy           think on your time, or not",
+      "post, nopost         show thinking lines, or not",
+      "printposition        the board; also legalmoves, printhash, perft N, eval, bench",
+      "quit                 end the program",
+  };
+  for (const char* line : LINES) std::printf("# %s\n", line);
   return 1;
 }
 
@@ -551,6 +660,7 @@ constexpr XboardCommand COMMANDS[] = {
     {".",         false, nothing_to_do},
     {"remove",    true,  remove_command},
     {"egtpath",   false, egtpath},
+    {"help",      false, help},
 };
 
 const XboardCommand* find_command(const char* word) {
@@ -580,7 +690,14 @@ void answer_ping(GameRecord* game) {
   game->ping_waiting = 0;
 }
 
-int xboard_dispatch(Session* session) {
+int32_t node_budget(const GameRecord* game) {
+  if (game->nps <= 0 || !game->has_move_time) return 0;
+  return int32_t(std::clamp(int64_t(game->nps) * game->move_time / 1000, int64_t(1), int64_t(INT32_MAX)));
+}
+
+namespace {
+
+int dispatch_line(Session* session) {
   WordReader words = read_words(session->line_buffer);
   char* word = next_word(&words);
   if (!word) return 1;  // an empty line
@@ -589,14 +706,42 @@ int xboard_dispatch(Session* session) {
     return command->run(session, word, &words);
   }
   if (console_command(session, word, &words)) return 1;
-  // A person at a console may type a move without "usermove".
-  if (!gui_mode && is_game_move(game_of(session), word)) {
+  // A person at a console may type a move without "usermove", and is told when it is not
+  // a legal one.
+  GameRecord* game = game_of(session);
+  if (!gui_mode && (is_game_move(game, word) || (has_position(game) && is_move_text(word)))) {
     WordReader move = read_words(word);
     return xboard_usermove(session, &move);
   }
   unknown_command(word);
   if (!gui_mode) std::printf("# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n");
   return 0;
+}
+
+// The game over in the position: the result line an interface expects instead of a move.
+void print_result(const Position* pos) {
+  if (!pos->in_check)
+    std::printf("1/2-1/2 {Stalemate}\n");
+  else
+    std::printf(pos->side == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+}
+
+// A ponder search that ended by itself before the interface's first line: its output waits
+// out the rest of the hold, or that line, before the loop waits for input.
+void wait_out_hold(GameRecord* game) {
+  while (game->holding_output && !input_available() && game->tick() - game->held_since < HOLD_OUTPUT_MS) sleep_ms(1);
+  if (!input_available()) release_output(game, true);
+}
+
+}  // namespace
+
+int xboard_dispatch(Session* session) {
+  GameRecord* game = game_of(session);
+  const int32_t was_idle = session->engine.idle;
+  const int handled = dispatch_line(session);
+  // A running search stopped by this line, not by its own limit: see xboard_loop.
+  if (game->searching && !was_idle && session->engine.idle) game->stop_commanded = 1;
+  return handled;
 }
 
 void xboard_bind_session(Session* session, GameRecord* game) {
@@ -629,8 +774,15 @@ void xboard_loop() {
     if (input_ended() && game.mode != MODE_THINK) quit_engine(&session);
     // Waiting, or a ponder search or analysis that has already ended by itself.
     if (game.mode == MODE_WAIT || game.search_finished || !prepare_search(&session)) {
+      if (game.holding_output) wait_out_hold(&game);
       read_command_line(&session);
       xboard_dispatch(&session);
+      // The line is answered: the finished ponder search's lines follow while it is still
+      // the one pondering on the game.
+      if (game.holding_output) {
+        answer_ping(&game);
+        release_output(&game, game.mode == MODE_PONDER && game.search_finished);
+      }
       continue;
     }
     const int mode = game.mode;
@@ -640,9 +792,19 @@ void xboard_loop() {
     game.searching = 0;
     apply_pending_tables(&session);
     if (!searched) {
-      game.mode = MODE_WAIT;
-    } else if (!session.engine.idle && (mode == MODE_PONDER || mode == MODE_ANALYZE) && game.mode == mode) {
-      game.search_finished = 1;  // not a search that has just played and now ponders
+      // No legal move: the game is over. Asked to move, the engine says how it ended; an
+      // analysis waits for the position to change.
+      if (mode == MODE_THINK && game.mode == MODE_THINK && !game.game_changed) print_result(&session.search.pos);
+      if (mode == MODE_ANALYZE && game.mode == MODE_ANALYZE && !game.game_changed)
+        game.search_finished = 1;
+      else
+        game.mode = MODE_WAIT;
+    } else if (!game.stop_commanded && !game.played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
+               game.mode == mode) {
+      // A ponder search or analysis that reached its own limit ends once; one a command
+      // stopped starts again on what the command left, and one that played (after a ponder
+      // hit) ponders on its own move.
+      game.search_finished = 1;
     }
     session.engine.idle = 1;
   }

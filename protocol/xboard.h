@@ -29,6 +29,10 @@ struct TimeControl {
 constexpr int GAME_MOVE_BUFFER_SIZE = 512;
 constexpr int HINT_SIZE = 12;
 constexpr int PING_SIZE = 64;
+// Room for the thinking lines a ponder search prints before its output is let through.
+constexpr int HELD_OUTPUT_SIZE = 8192;
+// A ponder search's output waits this long for the interface's first line after the move.
+constexpr uint32_t HOLD_OUTPUT_MS = 100;
 
 // The game as the interface sees it. The engine's own position is the search's copy.
 struct GameRecord {
@@ -62,6 +66,15 @@ struct GameRecord {
   int32_t has_clock;       // "level", "time" or "otim" gave the game a clock
   int32_t told_time[2];    // ms from "time" (0) and "otim" (1), for the engine's next move
   int32_t told;            // bit 1 << k: told_time[k] waits to be set on the clocks
+  int32_t stop_commanded;  // a command, not the search's own limit, stopped the running search
+  int32_t played;          // the running search has played its move
+  // A ponder search's thinking lines wait until the interface's next line has been answered
+  // (or HOLD_OUTPUT_MS have passed): an interface takes every line before its "pong" as the
+  // move's own.
+  int32_t holding_output;
+  uint32_t held_since;     // tick at which pondering began
+  int32_t held_length;
+  char held_output[HELD_OUTPUT_SIZE];
 };
 
 // The session speaks xboard over this game: its protocol, its dispatcher and the search's hooks.
@@ -81,5 +94,10 @@ void charge_clock(Session* session, int colour);
 // The clocks the interface sent ("time", "otim") replace the engine's own, the engine
 // playing `colour`: the interface's clock is the one that decides a loss on time.
 void take_told_times(GameRecord* game, int colour);
+// The node limit "nps" and "st" set for the engine's own moves; 0 = none.
+int32_t node_budget(const GameRecord* game);
+// Ends the holding back of a ponder search's output: its lines are printed when `keep`,
+// dropped otherwise (the search they belong to was stopped).
+void release_output(GameRecord* game, bool keep);
 // The hooks the xboard front end gives the search.
 const SearchHooks* xboard_search_hooks();

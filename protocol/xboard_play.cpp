@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "eval/eval.h"
 #include "protocol/session.h"
 #include "platform/line_reader.h"
 #include "protocol/input.h"
@@ -34,14 +35,59 @@ bool has_legal_move(GameRecord* game) {
 
 Session* session_of(void* context) { return static_cast<Session*>(context); }
 
+// Thinking output shows a mate as 100000 + N (mate in N moves) and being mated as
+// -100000 - N, as interfaces read it; other scores are centipawns.
+constexpr int XBOARD_MATE = 100000;
+
+int xboard_score(int score) {
+  if (!is_mate_score(score)) return score;
+  const int moves = mate_in_moves(score);
+  return moves > 0 ? XBOARD_MATE + moves : -XBOARD_MATE + moves;
+}
+
+bool hold_expired(const GameRecord* game) { return game->tick() - game->held_since >= HOLD_OUTPUT_MS; }
+
+// Fits any thinking line: four numbers and MAX_PLY moves of at most five characters.
+constexpr int THINKING_LINE_SIZE = 40 + MAX_PLY * 6 + 2;
+
+// "depth score centiseconds nodes moves", each move followed by a blank; a mate line stops
+// at the mate.
+int format_thinking(const Session* session, const SearchReport* report, char* out) {
+  const GameRecord* game = session->game_area;
+  const PVLine* line = &report->lines[0];
+  int n = std::snprintf(out, THINKING_LINE_SIZE, "%3d %6d %10d %10d ", line->depth, xboard_score(line->score),
+                        report->elapsed / 10, int(report->nodes));
+  const int limit = is_mate_score(line->score) ? plies_to_mate(line->score) : MAX_PLY;
+  for (int k = 0; k < limit && k < MAX_PLY && line->moves[k]; ++k) {
+    char text[8];
+    format_move(text, line->moves[k], &game->position, session->fen_version);
+    n += std::snprintf(out + n, size_t(THINKING_LINE_SIZE - n), "%s ", text);
+  }
+  n += std::snprintf(out + n, size_t(THINKING_LINE_SIZE - n), "\n");
+  return n;
+}
+
+void hold_line(GameRecord* game, const char* text, int length) {
+  // When lines would overflow the room, the later ones matter more.
+  if (game->held_length + length >= HELD_OUTPUT_SIZE) game->held_length = 0;
+  std::memcpy(game->held_output + game->held_length, text, size_t(length));
+  game->held_length += length;
+}
+
 void xboard_report_iteration(void* context, const SearchReport* report) {
   Session* session = session_of(context);
   GameRecord* game = game_of(session);
   const PVLine* line = &report->lines[0];
   if (!game->nopost) {
-    std::printf("%3d %6d %10d %10d ", line->depth, line->score, report->elapsed / 10, int(report->nodes));
-    print_pv_moves(line, &game->position, session->fen_version);
-    std::printf("\n");
+    char text[THINKING_LINE_SIZE];
+    const int length = format_thinking(session, report, text);
+    // A line waiting unread may be the interface's ping: the hold lasts until it is answered.
+    if (game->holding_output && (input_available() || !hold_expired(game))) {
+      hold_line(game, text, length);
+    } else {
+      release_output(game, true);
+      std::fwrite(text, 1, size_t(length), stdout);
+    }
   }
   // "hint" during an analysis offers its current best move.
   if (game->mode == MODE_ANALYZE && line->moves[0])
@@ -61,6 +107,7 @@ void xboard_report_move(void* context, const Position*, Move best, Move ponder) 
   charge_clock(session, game->position.side);
   history_make_room(&game->position);
   make_move(&game->position, best);
+  game->played = 1;
   game->mode = MODE_WAIT;
   if (game->ponder && ponder && is_legal(game, ponder)) {
     format_move(game->hint, ponder, &game->position, session->fen_version);
@@ -85,9 +132,13 @@ void poll_game_input(void* context) {
   GameRecord* game = game_of(session);
   if (!input_available()) {
     game->quiet_since = game->tick();
+    if (game->holding_output && hold_expired(game)) release_output(game, true);
     return;
   }
   poll_input(session);
+  // The interface's line has been answered: the ponder search's lines may follow, unless the
+  // line stopped that search.
+  if (game->holding_output) release_output(game, !session->engine.idle);
 }
 
 constexpr SearchHooks XBOARD_HOOKS = {nullptr,         xboard_report_iteration, nullptr,
@@ -128,6 +179,12 @@ void strip_check_sign(char* text) {
 
 const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
 
+void release_output(GameRecord* game, bool keep) {
+  if (keep) std::fwrite(game->held_output, 1, size_t(game->held_length), stdout);
+  game->held_length = 0;
+  game->holding_output = 0;
+}
+
 void charge_clock(Session* session, int colour) { charge_clock_at(session, colour, game_of(session)->tick()); }
 
 void take_told_times(GameRecord* game, int colour) {
@@ -153,7 +210,8 @@ int xboard_usermove(Session* session, WordReader* words) {
   // During a search the move is charged from when it came, as near as the polls tell.
   const uint32_t arrival = game->searching ? game->quiet_since : game->tick();
   charge_clock_at(session, game->position.side, arrival);
-  if (m == game->ponder_move) {
+  // Under a node limit the move is searched afresh: the limit counts the move's own nodes.
+  if (m == game->ponder_move && !node_budget(game)) {
     // The running search goes on with its full budget, counted from the move's arrival.
     ponder_hit_at(&session->engine, arrival);
   } else {

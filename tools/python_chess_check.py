@@ -4,7 +4,8 @@
 pondering, analyse() with MultiPV 3 and INFO_ALL, the limits depth, nodes (also 1), mate and
 time, configure() with every option the engine offers at its bounds, Chess960 boards with
 castling both ways, and a whole game under each protocol against Debian's Stockfish at
-UCI_Elo 1500. python-chess's own log is watched at DEBUG: a warning or error it logs about
+UCI_Elo 1500. Under xboard also: an analysis after a one-node move, play() in a game that is
+over, the scores of moves played with pondering, and a mate-in-3 analysis. python-chess's own log is watched at DEBUG: a warning or error it logs about
 the engine's output fails the check, as does an EngineError, an illegal move, or a move
 played after the engine's clock ran out.
 
@@ -288,6 +289,63 @@ def check_limits(engine, protocol):
     return ", ".join(out)
 
 
+def check_nodes_then_analyse(engine, protocol):
+    """A move at one node, then an analysis: the node limit is the move's alone, so the
+    analysis deepens and ends on time."""
+    engine.timeout = 5.0  # an engine that no longer reads would hold the check for long
+    board = chess.Board()
+    r = engine.play(board, chess.engine.Limit(nodes=1))
+    expect(r.move in board.legal_moves, f"illegal move {r.move}")
+    board.push(r.move)
+    start = time.monotonic()
+    info = engine.analyse(board, chess.engine.Limit(time=0.5))
+    spent = time.monotonic() - start
+    expect(spent < 2.0, f"the analysis took {spent:.2f} s")
+    expect((info.get("depth") or 0) >= 4, f"the analysis reached depth {info.get('depth')}")
+    return f"analysis after nodes=1: depth {info.get('depth')} in {spent:.2f} s"
+
+
+def check_play_finished(engine, protocol):
+    """play() in a game that is over: the engine gives the result, python-chess no move."""
+    engine.timeout = 5.0
+    out = []
+    for label, fen in (("mated", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"),
+                       ("stalemated", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1")):
+        board = chess.Board(fen)
+        r = engine.play(board, chess.engine.Limit(time=0.5))
+        expect(r.move is None, f"{label}: a move {r.move}")
+        out.append(f"{label}: no move")
+    return ", ".join(out)
+
+
+def check_ponder_scores(engine, protocol):
+    """Ten moves of a game a queen up, both sides played with pondering: every move's score
+    has the sign of its side (python-chess reads the lines before its pong as the move's)."""
+    board = chess.Board("rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2")
+    right = 0
+    for ply in range(20):
+        r = engine.play(board, chess.engine.Limit(time=0.1), ponder=True, info=chess.engine.INFO_ALL)
+        expect(r.move in board.legal_moves, f"illegal move {r.move} at ply {ply}")
+        score = r.info.get("score")
+        expect(score is not None, f"no score at ply {ply}: {r.info}")
+        white = score.white().score(mate_score=100000)
+        expect(white > 500, f"ply {ply} ({board.san(r.move)}): White a queen up scored {white} from White's side")
+        expect(r.info.get("pv") and r.info["pv"][0] == r.move, f"ply {ply}: the line {r.info.get('pv')} is not the move's")
+        right += 1
+        board.push(r.move)
+        if board.is_game_over():
+            break
+    return f"{right} moves scored for White a queen up"
+
+
+def check_mate_analysis(engine, protocol):
+    board = chess.Board("2k5/8/8/K5Q1/8/8/8/8 w - - 0 1")
+    info = engine.analyse(board, chess.engine.Limit(depth=8))
+    score = info.get("score")
+    expect(score is not None and score.relative == chess.engine.Mate(3), f"mate in 3 reported as {score}")
+    return f"{score.relative}"
+
+
 # Chess960 positions whose only legal move castles (the king stays where it is), for White; the
 # mirrored ones give Black's. Rooks beside the king: O-O as g1h1, O-O-O as c1b1.
 CASTLE_ONLY = ["k7/8/b7/8/8/7p/r6P/6KR w H - 0 1", "3r3k/8/8/8/8/1p6/1P6/BRK5 w B - 0 1"]
@@ -396,6 +454,10 @@ def main():
             c.run(protocol, "analyse MultiPV 3", check_analyse_multipv)
         else:
             c.run(protocol, "analyse", check_analyse_xboard)
+            c.run(protocol, "analyse after nodes=1", check_nodes_then_analyse)
+            c.run(protocol, "play a finished game", check_play_finished)
+            c.run(protocol, "ponder scores' sign", check_ponder_scores)
+            c.run(protocol, "mate-in-3 analysis", check_mate_analysis)
         c.run(protocol, "Chess960", check_chess960)
         if shutil.which(args.stockfish):
             c.run(protocol, "game against Stockfish 1500",

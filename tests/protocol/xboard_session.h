@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,24 @@ class XboardSession {
   bool finished_ = false;
   int status_ = -1;
 };
+
+// "%3d %6d %10d %10d " and the moves, each followed by a blank (a mate's score has 7 places).
+inline const char* const THINKING_LINE = R"([ \d]{2}\d [ \d-]{5,6}\d [ \d]{9}\d [ \d]{9}\d (\S+ )+)";
+
+inline bool is_thinking(const std::string& line) { return std::regex_match(line, std::regex(THINKING_LINE)); }
+
+inline int thinking_depth(const std::string& line) { return std::stoi(line.substr(0, 3)); }
+
+inline int thinking_score(const std::string& line) { return std::stoi(line.substr(3, 8)); }
+
+inline std::vector<std::string> thinking_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  for (const std::string& l : lines)
+    if (is_thinking(l)) found.push_back(l);
+  return found;
+}
+
+// The move of the last line when it is a "move" line, else empty.
+inline std::string moved(const std::vector<std::string>& lines) {
+  return !lines.empty() && lines.back().rfind("move ", 0) == 0 ? lines.back().substr(5) : "";
+}

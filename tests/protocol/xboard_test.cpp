@@ -132,6 +132,8 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"hint", ""},
       // Essential features refused, and others.
       {"rejected setboard", "# Feature \"setboard\" is essential for Mavo 0.9.2 to work correctly.\n"},
+      // Without "usermove" the interface's moves would be read as commands.
+      {"rejected usermove", "# Feature \"usermove\" is essential for Mavo 0.9.2 to work correctly.\n"},
       // Features announced as 0 ask for nothing: their refusal changes nothing.
       {"rejected san", ""},
       {"rejected time", ""},
@@ -139,7 +141,6 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       {"rejected sigterm", ""},
       {"rejected ics", ""},
       {"rejected ping", ""},
-      {"rejected usermove", ""},
       {"rejected playother", ""},
       {"rejected nosuchfeature", ""},
       {"rejected", ""},
@@ -147,14 +148,32 @@ TEST(XboardCommands, RepliesWhileWaiting) {
       // Options.
       {"option Debug=1", "# Debug output enabled\n"},
       {"option Debug=0", ""},
-      {"option Debug", ""},
-      {"option NoSuchOption=3", ""},
-      {"option Transposition_Table_MB=0", ""},
       {"option Transposition_Table_MB=2", ""},
       {"option", ""},
+      // Refused values and names: each said, the value kept (see ValuesRefusedKeepThePreviousOnes).
+      {"option Debug", "Error (bad argument): option Debug\n"},
+      {"option Debug=abc", "Error (bad argument): option Debug=abc\n"},
+      {"option Debug=2", "Error (value out of range 0 to 1): option Debug=2\n"},
+      {"option Foo=1", "Error (unknown option): Foo\n"},
+      {"option No such=3", "Error (unknown option): No such\n"},
+      {"option Transposition_Table_MB=0", "Error (value out of range 1 to 8192): option Transposition_Table_MB=0\n"},
+      {"option Transposition_Table_MB=99999999999",
+       "Error (value out of range 1 to 8192): option Transposition_Table_MB=99999999999\n"},
+      {"option Eval_Cache_MB=-1", "Error (value out of range 1 to 8192): option Eval_Cache_MB=-1\n"},
+      {"level 40", "Error (bad time control): level 40\n"},
+      {"level 40 5", "Error (bad time control): level 40 5\n"},
+      {"st abc", "Error (bad argument): st abc\n"},
+      {"st -1", "Error (bad argument): st -1\n"},
+      {"sd abc", "Error (bad argument): sd abc\n"},
+      {"sd -3", "Error (bad argument): sd -3\n"},
+      {"memory abc", "Error (bad argument): memory abc\n"},
+      {"nps -1", "Error (bad argument): nps -1\n"},
+      {"nps 1e3", "Error (bad argument): nps 1e3\n"},
+      {"variant crazyhouse", "Error (unsupported variant): crazyhouse\n"},
+      {"variant normal", ""},
+      {"variant fischerandom", ""},
       // Arguments missing: nothing is read past the line.
       {"level", ""},
-      {"level 40 5", ""},
       {"st", ""},
       {"sd", ""},
       {"nps", ""},
@@ -241,9 +260,9 @@ TEST(XboardCommands, ForceModeMovesUndoRemoveAndIllegalMoves) {
   }
 }
 
-// At a console ("cxboard") a bare legal move is taken as "usermove"; under an interface
-// ("xboard") it stays an unknown command, and so does a word that is no legal move (at a
-// console with a hint on how moves are typed).
+// At a console ("cxboard") a bare move is taken as "usermove" (an illegal one is said to be);
+// under an interface ("xboard") it stays an unknown command, and so does a word that is no
+// move (at a console with a hint on how moves are typed).
 TEST(XboardCommands, ConsoleTakesABareMoveAsUsermove) {
   const std::string MOVE_HINT = "# Moves are typed from square to square: e2e4, e1g1 to castle, e7e8q to promote\n";
   struct Case {
@@ -252,7 +271,8 @@ TEST(XboardCommands, ConsoleTakesABareMoveAsUsermove) {
     std::string output, fen;
   } cases[] = {
       {"cxboard", {"new", "force", "e2e4", "e7e5", "g1f3"}, "", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
-      {"cxboard", {"new", "force", "e2e5"}, "Error (unknown command): e2e5\n" + MOVE_HINT, START_FEN},
+      {"cxboard", {"new", "force", "e2e5"}, "Illegal move: e2e5\n", START_FEN},
+      {"cxboard", {"new", "force", "O-O"}, "Illegal move: O-O\n", START_FEN},
       {"cxboard", {"new", "e4"}, "Error (unknown command): e4\n" + MOVE_HINT, START_FEN},
       {"cxboard", {"force", "e2e4"}, "Error (unknown command): e2e4\n" + MOVE_HINT, ""},  // no game position yet
       {"xboard", {"new", "force", "e2e4"}, "Error (unknown command): e2e4\n", START_FEN},
@@ -297,10 +317,11 @@ TEST(XboardDraws, NoClaimWhileTheInterfaceFeedsMoves) {
   EXPECT_EQ(xboard_run({"setboard 7k/8/8/8/8/8/8/K5R1 b - - 99 80", "force", "usermove h8h7", "ping 5"}), "pong 5\n");
 }
 
-// A move that mates on the hundredth half-move wins: there is no fifty-move draw to claim.
+// A move that mates on the hundredth half-move wins: there is no fifty-move draw to claim,
+// and the mated engine gives the result.
 TEST(XboardDraws, NoFiftyMoveClaimWhenTheMoveMates) {
   EXPECT_EQ(xboard_run({"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "playother", "usermove a1a8", "ping 5"}),
-            "pong 5\n");
+            "1-0 {White mates}\npong 5\n");
 }
 
 // With time left and the game going on the engine answers the second occurrence, and plays a
@@ -329,24 +350,6 @@ TEST(XboardCommands, MemoryResizesWithinTheLimitsOfTheMachine) {
 }
 
 // ---- Searches, driven line by line.
-
-// "%3d %6d %10d %10d " and the moves, each followed by a blank.
-const char* const THINKING_LINE = R"([ \d]{2}\d [ \d-]{5}\d [ \d]{9}\d [ \d]{9}\d (\S+ )+)";
-
-bool is_thinking(const std::string& line) { return std::regex_match(line, std::regex(THINKING_LINE)); }
-
-int thinking_depth(const std::string& line) { return std::stoi(line.substr(0, 3)); }
-
-std::vector<std::string> thinking_lines(const std::vector<std::string>& lines) {
-  std::vector<std::string> found;
-  for (const std::string& l : lines)
-    if (is_thinking(l)) found.push_back(l);
-  return found;
-}
-
-std::string moved(const std::vector<std::string>& lines) {
-  return !lines.empty() && lines.back().rfind("move ", 0) == 0 ? lines.back().substr(5) : "";
-}
 
 TEST(XboardSearch, PingWhileThinkingIsAnsweredAfterTheMove) {
   XboardSession s;
@@ -411,17 +414,29 @@ TEST(XboardSearch, NopostPrintsNoThinkingLines) {
   EXPECT_EQ(lines.size(), 1u) << lines.front();
 }
 
-// A mate score shows only the moves to mate.
-TEST(XboardSearch, MateLinesStopAtTheMate) {
-  XboardSession s;
-  s.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  s.send("sd 3");
-  s.send("go");
-  const std::vector<std::string> lines = s.wait_for("move .*");
-  EXPECT_EQ(moved(lines), "a1a8");
-  const std::vector<std::string> thinking = thinking_lines(lines);
-  ASSERT_FALSE(thinking.empty());
-  EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(R"(  [23]  29999 +\d+ +\d+ a1a8 )"))) << thinking.back();
+// A mate in N moves scores 100000 + N, being mated in N -100000 - N, and the line shows only
+// the moves to the mate.
+TEST(XboardSearch, MateScoresAndLinesStopAtTheMate) {
+  const struct {
+    const char* fen;
+    const char* move;
+    const char* last_line;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", R"(  3 100001 +\d+ +\d+ a1a8 )"},
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "a8b8", R"(  3 -100001 +\d+ +\d+ a8b8 h1h8 )"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    XboardSession s;
+    s.send(std::string("setboard ") + c.fen);
+    s.send("sd 3");
+    s.send("go");
+    const std::vector<std::string> lines = s.wait_for("move .*");
+    EXPECT_EQ(moved(lines), c.move);
+    const std::vector<std::string> thinking = thinking_lines(lines);
+    ASSERT_FALSE(thinking.empty());
+    EXPECT_TRUE(std::regex_match(thinking.back(), std::regex(c.last_line))) << thinking.back();
+  }
 }
 
 // The time control reaches the search: the debug lines of the time allocation.

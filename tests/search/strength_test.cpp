@@ -204,7 +204,7 @@ TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
   }
 }
 
-TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
+TEST(StrengthOptions, BothProtocolsSetTheSetting) {
   static Session session;
   static GameRecord game;
   session_reset(&session);
@@ -223,8 +223,9 @@ TEST(StrengthOptions, BothProtocolsSetAndClampTheSetting) {
       {PROTOCOL_UCI, "setoption name UCI_LimitStrength value false", 0, MAX_ELO},
       {PROTOCOL_XBOARD, "option UCI_LimitStrength=1", 1, MAX_ELO},
       {PROTOCOL_XBOARD, "option UCI_Elo=1400", 1, 1400},
-      {PROTOCOL_XBOARD, "option UCI_Elo=50", 1, MIN_ELO},
-      {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", 0, MIN_ELO},
+      // xboard refuses a value outside the range it was told, and keeps the one before.
+      {PROTOCOL_XBOARD, "option UCI_Elo=50", 1, 1400},
+      {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", 0, 1400},
   };
   for (const Case& c : cases) {
     session.protocol = c.protocol;
