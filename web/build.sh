@@ -38,7 +38,9 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-web.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   "-DCMAKE_CXX_FLAGS=-flto $profile_flags" -DCMAKE_EXE_LINKER_FLAGS=-flto > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "${JOBS:-4}"
+# Every training gives a new profile (the hash keys are seeded from the clock): objects
+# compiled with an older one cannot be linked with it, so a trained build starts clean.
+cmake --build "$build" -j "${JOBS:-4}" ${profile_flags:+--clean-first}
 
 [ -d "$web/node_modules" ] || (cd "$web" && npm ci --no-audit --no-fund)
 
