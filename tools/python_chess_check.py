@@ -46,7 +46,10 @@ class LogWatch(logging.Handler):
 
     # python-chess rejects sigterm=0 on principle and says so; the engine announces it because
     # it needs no signal to end (it reads "quit"). Not about a fault in the engine's output.
-    TOLERATED = ("Rejecting feature sigterm=0",)
+    # Setting SyzygyPath answers with what it found there, a line python-chess reads while no
+    # command of its own waits for one.
+    TOLERATED = ("Rejecting feature sigterm=0", "output: 'info string Found ",
+                 "output: 'info string SyzygyPath folder")
 
     def __init__(self):
         super().__init__(logging.DEBUG)
