@@ -32,7 +32,7 @@ constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     
 // The setting's raw strength, linear in between: from games at raw strengths 920 to 2000
 // against the rating ladder at 10 s + 0.1 s (tools/levels/tuning), where the rating climbs
 // about 0.85 points for each raw point.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 820}, {1000, 1030}, {1400, 1565}, {1600, 1810}, {MAX_ELO, 1895}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 820}, {1000, 1030}, {1400, 1460}, {1600, 1700}, {MAX_ELO, 1895}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
