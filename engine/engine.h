@@ -86,6 +86,7 @@ struct Engine {
   int32_t show_wdl;            // UCI_ShowWDL: score lines carry win, draw and loss chances
   int32_t eval_cache_mb;       // the sizes of every search thread's own two caches
   int32_t pawn_cache_mb;
+  int32_t threads;             // searching, the main one included
   StrengthState strength;
 
   SearchLimits limits;

@@ -3,6 +3,7 @@
 
 #include "board/notation.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ constexpr EngineOption OPTIONS[] = {
     // UCI only: python-chess's xboard parser cannot read a blank in an option's name.
     {.name = "Move Overhead", .type = OPTION_SPIN, .default_value = 0, .min = 0,
      .max = MAX_MOVE_OVERHEAD_MS, .field = [](Engine* e) { return &e->move_overhead; }},
-    // The search runs in one thread: 1 is the only value.
     {.name = "UCI_ShowWDL", .field = [](Engine* e) { return &e->show_wdl; }},
-    {.name = "Threads", .type = OPTION_SPIN, .default_value = 1, .min = 1, .max = 1},
+    // xboard sets it with "cores".
+    {.name = "Threads", .type = OPTION_SPIN, .effect = EFFECT_THREADS, .default_value = 1, .min = 1,
+     .max = MAX_THREADS, .field = [](Engine* e) { return &e->threads; }},
 #if MAVO_SYZYGY
     // Endgame tables; xboard names the folders with "egtpath syzygy".
     {.name = "SyzygyPath", .type = OPTION_STRING, .effect = EFFECT_SYZYGY_PATH},

@@ -17,6 +17,7 @@ enum OptionEffect : int {
   EFFECT_CLEAR_TABLES,  // a button: the hash tables are cleared
   EFFECT_REFUSED,       // shown for the interfaces' sake; setting it fails
   EFFECT_SYZYGY_PATH,   // a string: the endgame tables of these folders are loaded
+  EFFECT_THREADS,       // the search threads are started or ended to the value
 };
 
 struct EngineOption {

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "protocol/session.h"
+#include "search/threads.h"
 #include "search/tables.h"
 #include "startup/startup.h"
 
@@ -101,8 +102,10 @@ inline bool is_slow_console_command(const std::vector<std::string>& words, size_
 inline void reset_engine(Session* session, int megabytes) {
   TableHandle kept[TABLE_COUNT] = {};
   // The first record is still all zeros: its search has no engine to find the tables through.
-  if (session->search.engine)
+  if (session->search.engine) {
+    set_search_threads(&session->search, 1);  // an input may have raised Threads
     for (int t = 0; t < TABLE_COUNT; ++t) kept[t] = *table_handle(&session->search, t);
+  }
   std::memset(session, 0, sizeof *session);
   session_reset(session);
   SearchContext* ctx = &session->search;

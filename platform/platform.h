@@ -1,4 +1,4 @@
-// The operating-system layer: a millisecond clock and standard input.
+// The operating-system layer: a millisecond clock, standard input, table memory and threads.
 #pragma once
 
 #include <cstddef>
@@ -44,3 +44,30 @@ void free_table_memory(void* memory, size_t bytes);
 // Runs function(context) with standard error sent nowhere, for a library that prints there
 // what the engine's interface must not see.
 void call_with_stderr_discarded(void (*function)(void* context), void* context);
+
+// The most threads a search may use in this build; the browser build has no threads.
+#ifndef MAVO_MAX_THREADS
+#define MAVO_MAX_THREADS 256
+#endif
+constexpr int MAX_THREADS = MAVO_MAX_THREADS;
+
+// A thread of the system running fn(arg).
+struct PlatformThread {
+  void* handle;
+};
+// Starts the thread; 0 when the system gives none.
+int thread_start(PlatformThread* thread, void (*fn)(void* arg), void* arg);
+// Waits for the thread's end and forgets it.
+void thread_join(PlatformThread* thread);
+
+// A lock with one condition to wait on: how search threads wait between searches.
+struct WaitPoint;
+// Null when the system gives none.
+WaitPoint* wait_point_create();
+void wait_point_destroy(WaitPoint* point);
+void wait_point_lock(WaitPoint* point);
+void wait_point_unlock(WaitPoint* point);
+// Called locked: unlocks, sleeps until woken (or spuriously), locks again.
+void wait_point_wait(WaitPoint* point);
+// Wakes every thread waiting on the point.
+void wait_point_wake_all(WaitPoint* point);

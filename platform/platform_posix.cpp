@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <poll.h>
 #include <time.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 uint32_t tick_count() {
@@ -92,3 +94,66 @@ void call_with_stderr_discarded(void (*function)(void* context), void* context) 
   }
   if (null >= 0) close(null);
 }
+// Threads: POSIX threads.
+
+namespace {
+
+struct ThreadStart {
+  void (*fn)(void*);
+  void* arg;
+};
+
+void* run_thread(void* start) {
+  const ThreadStart s = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  s.fn(s.arg);
+  return nullptr;
+}
+
+}  // namespace
+
+int thread_start(PlatformThread* thread, void (*fn)(void*), void* arg) {
+  ThreadStart* start = new (std::nothrow) ThreadStart{fn, arg};
+  pthread_t* handle = new (std::nothrow) pthread_t;
+  if (!start || !handle || pthread_create(handle, nullptr, run_thread, start) != 0) {
+    delete start;
+    delete handle;
+    thread->handle = nullptr;
+    return 0;
+  }
+  thread->handle = handle;
+  return 1;
+}
+
+void thread_join(PlatformThread* thread) {
+  pthread_t* handle = static_cast<pthread_t*>(thread->handle);
+  if (!handle) return;
+  pthread_join(*handle, nullptr);
+  delete handle;
+  thread->handle = nullptr;
+}
+
+struct WaitPoint {
+  pthread_mutex_t mutex;
+  pthread_cond_t condition;
+};
+
+WaitPoint* wait_point_create() {
+  WaitPoint* point = new (std::nothrow) WaitPoint;
+  if (!point) return nullptr;
+  pthread_mutex_init(&point->mutex, nullptr);
+  pthread_cond_init(&point->condition, nullptr);
+  return point;
+}
+
+void wait_point_destroy(WaitPoint* point) {
+  if (!point) return;
+  pthread_cond_destroy(&point->condition);
+  pthread_mutex_destroy(&point->mutex);
+  delete point;
+}
+
+void wait_point_lock(WaitPoint* point) { pthread_mutex_lock(&point->mutex); }
+void wait_point_unlock(WaitPoint* point) { pthread_mutex_unlock(&point->mutex); }
+void wait_point_wait(WaitPoint* point) { pthread_cond_wait(&point->condition, &point->mutex); }
+void wait_point_wake_all(WaitPoint* point) { pthread_cond_broadcast(&point->condition); }

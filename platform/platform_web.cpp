@@ -85,3 +85,20 @@ void* allocate_table_memory(size_t bytes) {
 void free_table_memory(void* memory, size_t) { std::free(memory); }
 
 void call_with_stderr_discarded(void (*function)(void* context), void* context) { function(context); }
+
+// Threads: none. The page's worker never returns to its event loop, so a thread would have
+// to come from a pool started before it; the build offers one search thread instead.
+
+int thread_start(PlatformThread* thread, void (*)(void*), void*) {
+  thread->handle = nullptr;
+  return 0;
+}
+
+void thread_join(PlatformThread*) {}
+
+WaitPoint* wait_point_create() { return nullptr; }
+void wait_point_destroy(WaitPoint*) {}
+void wait_point_lock(WaitPoint*) {}
+void wait_point_unlock(WaitPoint*) {}
+void wait_point_wait(WaitPoint*) {}
+void wait_point_wake_all(WaitPoint*) {}

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 uint32_t tick_count() { return uint32_t(GetTickCount()); }
 
@@ -97,3 +98,59 @@ void call_with_stderr_discarded(void (*function)(void* context), void* context) 
   }
   if (null >= 0) _close(null);
 }
+
+// Threads: Win32's own, so that the build needs no threads library of the compiler's.
+
+namespace {
+
+struct ThreadStart {
+  void (*fn)(void*);
+  void* arg;
+};
+
+DWORD WINAPI run_thread(LPVOID start) {
+  const ThreadStart s = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  s.fn(s.arg);
+  return 0;
+}
+
+}  // namespace
+
+int thread_start(PlatformThread* thread, void (*fn)(void*), void* arg) {
+  ThreadStart* start = new (std::nothrow) ThreadStart{fn, arg};
+  HANDLE handle = start ? CreateThread(nullptr, 0, run_thread, start, 0, nullptr) : nullptr;
+  if (!handle) {
+    delete start;
+    thread->handle = nullptr;
+    return 0;
+  }
+  thread->handle = handle;
+  return 1;
+}
+
+void thread_join(PlatformThread* thread) {
+  if (!thread->handle) return;
+  WaitForSingleObject(static_cast<HANDLE>(thread->handle), INFINITE);
+  CloseHandle(static_cast<HANDLE>(thread->handle));
+  thread->handle = nullptr;
+}
+
+struct WaitPoint {
+  SRWLOCK lock;
+  CONDITION_VARIABLE condition;
+};
+
+WaitPoint* wait_point_create() {
+  WaitPoint* point = new (std::nothrow) WaitPoint;
+  if (!point) return nullptr;
+  InitializeSRWLock(&point->lock);
+  InitializeConditionVariable(&point->condition);
+  return point;
+}
+
+void wait_point_destroy(WaitPoint* point) { delete point; }
+void wait_point_lock(WaitPoint* point) { AcquireSRWLockExclusive(&point->lock); }
+void wait_point_unlock(WaitPoint* point) { ReleaseSRWLockExclusive(&point->lock); }
+void wait_point_wait(WaitPoint* point) { SleepConditionVariableSRW(&point->condition, &point->lock, INFINITE, 0); }
+void wait_point_wake_all(WaitPoint* point) { WakeAllConditionVariable(&point->condition); }

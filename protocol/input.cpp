@@ -47,6 +47,6 @@ void poll_input(Session* session) {
 }
 
 void quit_engine(Session* session) {
-  free_tables(&session->search);
+  free_tables(&session->search);  // the helper threads end first
   std::exit(0);
 }

@@ -22,6 +22,7 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tables.h"
+#include "search/threads.h"
 #include "engine/engine.h"
 #include "protocol/session.h"
 #include "engine/options.h"
@@ -155,6 +156,10 @@ int set_option_value(Session* session, const EngineOption* option, WordReader* w
   const int clamped = clamp_option(option->name, value, option->min, option->max);
   if (option->effect == EFFECT_TABLE_SIZE)
     return set_table_size(session, option_table(&session->engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
+  if (option->effect == EFFECT_THREADS) {
+    session->engine.threads = set_search_threads(&session->search, clamped);
+    return OPTION_DONE;
+  }
   if (option->field) *option->field(&session->engine) = clamped;
   return OPTION_DONE;
 }

@@ -29,6 +29,7 @@
 #include "search/strength.h"
 #include "search/syzygy.h"
 #include "search/tables.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ constexpr Feature FEATURES[] = {
     {"analyze", "1", false},  {"myname", ENGINE_NAME_QUOTED, false},
     {"variants", "\"normal,fischerandom\"", false},     {"colors", "0", false},
     {"ics", "0", false},      {"pause", "0", false},    {"nps", "1", false},
-    {"debug", "1", false},    {"memory", "1", false},   {"smp", "0", false},
+    {"debug", "1", false},    {"memory", "1", false},   {"smp", "1", false},
     {"playother", "1", false},
 #if MAVO_SYZYGY
     {"egt", "\"syzygy\"", false},  // "egtpath syzygy" names the tables' folders
@@ -116,12 +117,24 @@ void set_table(Session* session, int table, int megabytes) {
   game->pending_table_mb[table] = megabytes;
 }
 
+// The threads too: started or ended only between searches.
+void set_threads(Session* session, int count) {
+  GameRecord* game = game_of(session);
+  if (game->searching) {
+    game->pending_threads = count;
+    return;
+  }
+  session->engine.threads = set_search_threads(&session->search, count);
+}
+
 void apply_pending_tables(Session* session) {
   GameRecord* game = game_of(session);
   for (int table = TABLE_TT; table <= TABLE_PAWN_CACHE; ++table) {
     if (game->pending_table_mb[table]) resize_table(&session->search, table, game->pending_table_mb[table]);
     game->pending_table_mb[table] = 0;
   }
+  if (game->pending_threads) set_threads(session, game->pending_threads);
+  game->pending_threads = 0;
 }
 
 // An optional sign and digits, then at most blanks.
@@ -610,6 +623,12 @@ int help(Session*, const char*, WordReader*) {
   return 1;
 }
 
+// "cores N": the threads to search with.
+int cores(Session* session, const char*, WordReader* words) {
+  if (const char* count = next_word(words)) set_threads(session, std::clamp(parse_int(count), 1, MAX_THREADS));
+  return 1;
+}
+
 struct XboardCommand {
   const char* word;
   bool stops_search;  // session->engine.idle is set before the handler runs
@@ -654,6 +673,7 @@ constexpr XboardCommand COMMANDS[] = {
     {"name",      false, nothing_to_do},
     {"rating",    false, nothing_to_do},
     {"memory",    false, memory},
+    {"cores",     false, cores},
     {"exit",      true,  end_game},
     {"accepted",  false, nothing_to_do},
     {"rejected",  false, rejected},

@@ -113,8 +113,10 @@ int search_pv(int alpha, int beta, int ply, int depth, SearchContext* ctx) {
   int value = alpha;
   const int probe = tt_probe(ctx, ply, depth, &value, beta);
   if (tt_cut(ctx, probe, alpha, beta, &value)) {
-    if (probe == TT_EXACT && value < beta) {
-      // The line is the stored move alone: what follows it is not known here.
+    // The line is the stored move alone: what follows it is not known here. Another thread
+    // may have written the entry's data under this key, so the move enters the line only when
+    // it is legal here (the node's empty list is room enough to check it).
+    if (probe == TT_EXACT && value < beta && is_legal_move(pos, list->hash_move, list->begin)) {
       if (ply + 1 < MAX_PLY) state->plies[ply + 1].pv[ply + 1] = 0;
       update_pv(list->hash_move, ply, state);
     }

@@ -2,6 +2,7 @@
 // statistics and evaluation caches, and the lines it found. The shared part is the Engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/movegen.h"
@@ -38,13 +39,21 @@ struct PVLine {
   Move moves[MAX_PLY];
 };
 
+struct SearchPool;
+
 struct SearchContext {
-  Engine* engine;  // the shared record
+  Engine* engine;  // the shared record (a helper's own copy of it)
   Position pos;
   SearchState state;
   SearchStats stats;
   EvalCaches caches;
   PVLine pv_lines[MAX_PV_LINES];
+
+  // Searching on several threads (search/threads.h).
+  SearchPool* pool;  // the main thread's helpers; null: it searches alone
+  int32_t helper_index;  // 0 for the main thread
+  const std::atomic<int32_t>* stop_signal;  // a helper's: raised by the main thread
+  std::atomic<uint32_t>* published_nodes;   // a helper's: where its node count is shown
 };
 
 // What the search tells the front end, as values: the iteration in progress, the nodes and

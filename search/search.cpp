@@ -16,6 +16,7 @@
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/syzygy.h"
+#include "search/threads.h"
 #include "search/tree.h"
 #include "search/tt.h"
 
@@ -84,7 +85,8 @@ void report_iteration(const SearchContext* ctx) {
 }
 
 void report_stats(const SearchContext* ctx) {
-  call_hook(ctx->engine->hooks, &SearchHooks::report_stats, ctx->engine->hook_context, &ctx->stats);
+  const SearchStats stats = total_stats(ctx);
+  call_hook(ctx->engine->hooks, &SearchHooks::report_stats, ctx->engine->hook_context, &stats);
 }
 
 void report_best_move(const SearchContext* ctx, Move best, Move ponder) {
@@ -163,6 +165,10 @@ void init_search_context(SearchContext* ctx, Engine* engine) {
   ctx->engine = engine;
   clear_search_state(ctx);
   ctx->caches = EvalCaches{};
+  ctx->pool = nullptr;
+  ctx->helper_index = 0;
+  ctx->stop_signal = nullptr;
+  ctx->published_nodes = nullptr;
   set_start_position(&ctx->pos);
 }
 
@@ -170,8 +176,8 @@ int multipv_count(const Engine* engine) { return std::clamp(int(engine->multipv)
 
 SearchReport search_report(const SearchContext* ctx, bool at_root) {
   const Engine* engine = ctx->engine;
-  return SearchReport{ctx->state.iteration, ctx->stats.node_count, engine->limits.elapsed, tt_hashfull(engine),
-                      multipv_count(engine),    ctx->pv_lines,         at_root ? &ctx->pos : nullptr, &ctx->stats,
+  return SearchReport{ctx->state.iteration, total_nodes(ctx), engine->limits.elapsed, tt_hashfull(engine),
+                      multipv_count(engine),    ctx->pv_lines,     at_root ? &ctx->pos : nullptr, &ctx->stats,
                       ctx->state.root_in_tables ? ctx->state.root_wdl : -1};
 }
 
@@ -185,7 +191,7 @@ int search_root(SearchContext* ctx) {
   state->root_material[WHITE] = pos->material[WHITE];
   state->root_material[BLACK] = pos->material[BLACK];
   clear_pv_lines(ctx);
-  engine->tt_seq = (engine->tt_seq + 1) & 15;
+  if (!ctx->helper_index) engine->tt_seq = (engine->tt_seq + 1) & 15;  // a helper has the main thread's
   allocate_time(ctx);
 
   MoveList* root = &state->plies[0].moves;
@@ -203,15 +209,19 @@ int search_root(SearchContext* ctx) {
   // The first iteration runs in generation order (or the order the interface gave).
   for (ScoredMove* e = root->begin; e != root->end; ++e) e->score = 0;
   if (root->count == 0) return 0;
-  // In the endgame tables only the moves that keep the tables' result are searched.
-  syzygy_root(ctx, root);
+  // In the endgame tables only the moves that keep the tables' result are searched; the
+  // helpers search the moves the main thread kept.
+  if (!ctx->helper_index) syzygy_root(ctx, root);
+  if (ctx->pool) start_helpers(ctx);
 
   const int depth_limit = engine->limits.depth <= 0 ? MAX_ITERATION : std::min(int(engine->limits.depth), MAX_ITERATION);
   Move best = 0, ponder = 0;  // from the last completed iteration
   uint32_t previous_nodes = 0;
   bool mate_limit_met = false;
 
-  for (int d = 1; d <= depth_limit && !mate_limit_met; ++d) {
+  // Every other helper starts a depth deeper, so that the threads reach the table's
+  // entries at different moments and part ways.
+  for (int d = 1 + (ctx->helper_index & 1); d <= depth_limit && !mate_limit_met; ++d) {
     state->iteration = d;
     if (search_stopped(ctx)) break;  // a request raised during the first iteration
     sort_root_moves(root);
@@ -226,6 +236,7 @@ int search_root(SearchContext* ctx) {
     report_iteration(ctx);
     mate_limit_met = result == ROOT_MATE_LIMIT;
   }
+  if (ctx->pool) stop_helpers(ctx);
   // The depth limit, or a stop: the statistics, then the last completed iteration's move. A
   // mate limit met gives its move at once, the statistics after it.
   if (!mate_limit_met) {

@@ -216,7 +216,11 @@ int search_at_strength(SearchContext* ctx) {
   if (!l->nodes || uint32_t(l->nodes) > hard_limit) l->nodes = int32_t(hard_limit);
   engine->hooks = &INNER_HOOKS;
   engine->hook_context = s;
+  // The levels were measured on one thread: the helpers wait this search out.
+  SearchPool* pool = ctx->pool;
+  ctx->pool = nullptr;
   const int searched = search_root(ctx);
+  ctx->pool = pool;
   restore_outer(engine, s->outer);
   if (!searched) return 0;
 

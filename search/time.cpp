@@ -8,6 +8,7 @@
 #include "search/context.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tree.h"
 
 namespace {
@@ -92,11 +93,17 @@ bool move_stack_has_room(const SearchContext* ctx, int ply) {
 }
 
 void periodic_check(SearchContext* ctx) {
+  if (ctx->stop_signal) {
+    helper_check(ctx);  // a helper: the main thread keeps the clock and the input
+    return;
+  }
   Engine* engine = ctx->engine;
   check_time(engine);
+  // Every thread's nodes count against the node limit.
+  if (ctx->pool && engine->limits.nodes > 0 && total_nodes(ctx) >= uint32_t(engine->limits.nodes)) engine->idle = 1;
   const SearchHooks* hooks = engine->hooks;
   if (engine->idle || !hooks) return;
-  const uint32_t nodes = ctx->stats.node_count;
+  const uint32_t nodes = total_nodes(ctx);
   call_hook(hooks, &SearchHooks::poll_input, engine->hook_context);
   // Moves that quiescence counts but prunes enter no node, so an exact multiple can be
   // passed over: the report comes at the first check past it.

@@ -29,12 +29,22 @@ int from_table(int value, int ply) {
   return value;
 }
 
-// The entry of the current position, or null; an empty slot with key 0 matches key 0 too.
-const TTEntry* find_entry(const Engine* engine, uint64_t key) {
-  if (!engine->tt.memory) return nullptr;
-  for (const TTEntry& e : table_slot<TTBucket>(engine->tt, key)->entries)
-    if (e.key == key) return &e;
-  return nullptr;
+// Threads share the table without locks: each word is read and written whole, as a relaxed
+// atomic, and a key may meet another write's data (search/threads.cpp says why that is safe).
+uint64_t load_word(const uint64_t* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
+void store_word(uint64_t* word, uint64_t value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
+
+// The data word of the current position's entry, or false; an empty slot with key 0 matches
+// key 0 too.
+bool find_entry(const Engine* engine, uint64_t key, uint64_t* data) {
+  if (!engine->tt.memory) return false;
+  for (const TTEntry& e : table_slot<TTBucket>(engine->tt, key)->entries) {
+    if (load_word(&e.key) == key) {
+      *data = load_word(&e.data);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,9 +52,8 @@ const TTEntry* find_entry(const Engine* engine, uint64_t key) {
 int tt_probe(SearchContext* ctx, int ply, int depth, int* alpha, int beta) {
   MoveList* list = &ctx->state.plies[ply].moves;
   list->hash_move = 0;
-  const TTEntry* e = find_entry(ctx->engine, ctx->pos.hash_key);
-  if (!e) return 0;
-  const uint64_t data = e->data;
+  uint64_t data;
+  if (!find_entry(ctx->engine, ctx->pos.hash_key, &data)) return 0;
   list->hash_move = tt_move(data);
   const int flag = tt_flag(data);
   if (flag == TT_EMPTY) return 0;
@@ -68,8 +77,8 @@ int tt_probe(SearchContext* ctx, int ply, int depth, int* alpha, int beta) {
 }
 
 Move tt_probe_move(const SearchContext* ctx) {
-  const TTEntry* e = find_entry(ctx->engine, ctx->pos.hash_key);
-  return e ? tt_move(e->data) : 0;
+  uint64_t data;
+  return find_entry(ctx->engine, ctx->pos.hash_key, &data) ? tt_move(data) : 0;
 }
 
 void tt_prefetch(const Engine* engine, uint64_t key) {
@@ -91,37 +100,42 @@ void tt_store(SearchContext* ctx, int ply, int depth, int flag, int value, Move 
   const int stored = to_table(value, ply);
   engine->tt.written = true;
   // A fail-low knows no best move: the slot keeps whatever move it had.
-  const auto write = [&](TTEntry* e) {
-    e->data = tt_data(flag, depth, seq, move ? move : tt_move(e->data), stored);
+  const auto write = [&](TTEntry* e, uint64_t old) {
+    store_word(&e->data, tt_data(flag, depth, seq, move ? move : tt_move(old), stored));
   };
 
   // Empty slots come last, so a position already in the bucket is met before any of them.
   for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     TTEntry* e = &entries[i];
-    if (tt_flag(e->data) == TT_EMPTY) {
+    const uint64_t data = load_word(&e->data);
+    uint64_t held = load_word(&e->key);
+    if (tt_flag(data) == TT_EMPTY) {
       ++engine->tt.used;
-      e->key = key;
+      store_word(&e->key, key);
+      held = key;
     }
-    if (e->key == key) {
-      write(e);
+    if (held == key) {
+      write(e, data);
       return;
     }
   }
 
   // Full bucket: prefer the shallowest entry of an earlier search, then the shallowest of all.
-  TTEntry* victim = nullptr;
+  uint64_t datas[TT_BUCKET_ENTRIES];
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) datas[i] = load_word(&entries[i].data);
+  int victim = -1;
   for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    const uint64_t data = entries[i].data;
+    const uint64_t data = datas[i];
     if (tt_seq_of(data) == seq || tt_depth(data) >= AGED_REPLACE_DEPTH) continue;
-    if (!victim || tt_depth(data) < tt_depth(victim->data)) victim = &entries[i];
+    if (victim < 0 || tt_depth(data) < tt_depth(datas[victim])) victim = i;
   }
-  if (!victim) {
-    victim = &entries[0];
+  if (victim < 0) {
+    victim = 0;
     for (int i = 1; i < TT_BUCKET_ENTRIES; ++i)
-      if (tt_depth(entries[i].data) < tt_depth(victim->data)) victim = &entries[i];
+      if (tt_depth(datas[i]) < tt_depth(datas[victim])) victim = i;
   }
-  victim->key = key;
-  write(victim);
+  store_word(&entries[victim].key, key);
+  write(&entries[victim], datas[victim]);
 }
 
 double tt_hashfull(const Engine* engine) {

@@ -37,7 +37,7 @@ inline const std::vector<std::string>& uci_handshake_lines() {
       "option name UCI_Elo type spin default 1665 min 600 max 1665",
       "option name Move Overhead type spin default 0 min 0 max 5000",
       "option name UCI_ShowWDL type check default false",
-      "option name Threads type spin default 1 min 1 max 1",
+      "option name Threads type spin default 1 min 1 max 256",
 #if MAVO_SYZYGY
       "option name SyzygyPath type string default <empty>",
       "option name SyzygyProbeDepth type spin default 1 min 1 max 100",

@@ -32,7 +32,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature nps=1",
     "feature debug=1",
     "feature memory=1",
-    "feature smp=0",
+    "feature smp=1",
     "feature playother=1",
 #if MAVO_SYZYGY
     "feature egt=\"syzygy\"",
