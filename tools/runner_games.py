@@ -3,7 +3,7 @@
 fastchess, and a table of Mavo's faults read from the runners' PGNs.
 
 Usage: tools/runner_games.py --plan ci|long --cutechess PATH --fastchess PATH
-           [--concurrency N] [--sample GAMES] [--seed N] [--out DIR] [--python-chess DIR] [ENGINE]
+           [--concurrency N] [--sample GAMES] [--seed N] [--out DIR] [--threads N] [--python-chess DIR] [ENGINE]
 
 ENGINE        the engine program, one word: the runners start it (default: build/mavo of
               this repository)
@@ -206,12 +206,21 @@ def seconds_per_game(tc):
     return 2 * (base * periods + inc * MAX_MOVES) + 20
 
 
+def mavo_threads(cell, args):
+    """Mavo's Threads: a UCI option, and under xboard the "cores" command that cutechess-cli
+    sends for its cores setting."""
+    if args.threads == 1:
+        return []
+    return [f"option.Threads={args.threads}"] if cell.proto == "uci" else [f"option.cores={args.threads}"]
+
+
 def command(cell, args, pgn, book, concurrency, seed):
     proto, opp_cmd, opp_options = OPPONENTS[cell.opponent]
     variant = "fischerandom" if cell.variant == "chess960" else "standard"
     rounds = str(cell.games // 2)
     if cell.runner == "cutechess":
-        mavo = [f"cmd={args.engine}", "name=mavo", f"proto={cell.proto}"] + (["ponder"] if cell.ponder else [])
+        mavo = ([f"cmd={args.engine}", "name=mavo", f"proto={cell.proto}"] + (["ponder"] if cell.ponder else [])
+                + mavo_threads(cell, args))
         opp = [f"cmd={opp_cmd[0]}", f"name={cell.opponent}", f"proto={proto}"] + [f"arg={a}" for a in opp_cmd[1:]]
         return ([args.cutechess, "-engine"] + mavo + ["-engine"] + opp
                 + [f"option.{k}={v}" for k, v in opp_options]
@@ -221,8 +230,8 @@ def command(cell, args, pgn, book, concurrency, seed):
                    "-pgnout", pgn])
     if proto != "uci" or cell.proto != "uci" or cell.ponder:
         raise ValueError(f"fastchess plays only UCI without pondering: {cell.label}")
-    return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo",
-             "-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
+    return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo"] + mavo_threads(cell, args)
+            + ["-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
             + ([f"args={' '.join(opp_cmd[1:])}"] if opp_cmd[1:] else [])
             + [f"option.{k}={v}" for k, v in opp_options]
             + ["-each"] + time_control(cell.tc)
@@ -380,6 +389,7 @@ def main():
     p.add_argument("--sample", type=int, help="play only about this many games of the plan")
     p.add_argument("--seed", type=int, default=random.randrange(1 << 30))
     p.add_argument("--out", help="directory for the PGNs and the runners' output")
+    p.add_argument("--threads", type=int, default=1, help="Mavo's search threads (default 1)")
     python_chess_argument(p)
     engine_argument(p)
     args = p.parse_args()
