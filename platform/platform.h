@@ -37,7 +37,16 @@ int cpu_has_popcount();
 
 // Zeroed memory for a hash table, aligned to 64 bytes, or null. Large tables get huge
 // pages where the system offers them: a probe then costs one cache miss, not a TLB miss too.
+// Every page is in place when it returns: the system's zeroing of fresh pages is paid here,
+// while an interface waits for "uciok" or "readyok", not inside the first searches.
 void* allocate_table_memory(size_t bytes);
+
+// Writes one byte of every page of fresh memory, which makes the system back (and zero) it.
+inline void touch_pages(void* memory, size_t bytes) {
+  constexpr size_t PAGE = 4096;
+  volatile char* bytes_of = static_cast<volatile char*>(memory);
+  for (size_t offset = 0; offset < bytes; offset += PAGE) bytes_of[offset] = 0;
+}
 // Releases what allocate_table_memory gave for that many bytes; harmless on null.
 void free_table_memory(void* memory, size_t bytes);
 

@@ -55,12 +55,14 @@ size_t mapped_size(size_t bytes) { return bytes < HUGE_PAGE ? bytes : (bytes + H
 
 }  // namespace
 
-// Fresh anonymous pages are zero already, so the table is not written over at allocation:
-// only the search touches it, and a clearing later touches it once.
+// Fresh anonymous pages are zero already: they are only touched, so that the system backs
+// them now (a first search that met them fresh took up to ten times its usual time).
 void* allocate_table_memory(size_t bytes) {
   if (bytes < HUGE_PAGE) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
+    if (memory == MAP_FAILED) return nullptr;
+    touch_pages(memory, bytes);
+    return memory;
   }
   // Huge pages need a 2 MB boundary: map more, then give back the ends.
   const size_t rounded = mapped_size(bytes);
@@ -74,6 +76,7 @@ void* allocate_table_memory(size_t bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(aligned, rounded, MADV_HUGEPAGE);
 #endif
+  touch_pages(aligned, rounded);
   return aligned;
 }
 

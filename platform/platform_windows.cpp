@@ -78,8 +78,13 @@ int stdin_is_terminal() {
 
 void ignore_interrupt_signal() { signal(SIGINT, SIG_IGN); }
 
-// Committed pages come zeroed, so the table is not written over at allocation.
-void* allocate_table_memory(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+// Committed pages come zeroed: they are only touched, so that the system backs them now
+// rather than in the first searches.
+void* allocate_table_memory(size_t bytes) {
+  void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (memory) touch_pages(memory, bytes);
+  return memory;
+}
 
 void free_table_memory(void* memory, size_t) {
   if (memory) VirtualFree(memory, 0, MEM_RELEASE);

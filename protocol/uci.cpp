@@ -522,8 +522,10 @@ void uci_loop() {
   // A person at a console reads every line: the current-move lines start deeper, where an
   // iteration takes long enough to want them.
   session.engine.info_depth = gui_mode ? DEFAULT_INFO_DEPTH : CONSOLE_INFO_DEPTH;
-  uci_print_identification(&session);
+  // The tables first: an interface waits for "uciok", and the first search should not pay
+  // for their pages.
   allocate_tables(&session.search);
+  uci_print_identification(&session);
   uci_bind_session(&session);
 
   for (;;) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Resident memory of a long UCI session: VmRSS after the first new game and after the last of
 # SEARCHES (default 500) must be the same, give or take MAVO_RSS_SLACK_KB (default 0). The
-# tables come as fresh pages that the system makes resident only when first written, so the
-# first searches may still add a few pages; the first new game has been through them all. The
+# tables are resident from their allocation on; the first searches may still add a few pages
+# of the stack and the buffers, and the first new game has been through them all. The
 # searches alternate "go depth 6" and "go nodes 20000" over a few positions, with a new game
 # now and then, so that every table and buffer has been through its use many times.
 #

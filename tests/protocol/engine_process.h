@@ -261,6 +261,7 @@ class EngineSession {
   }
 
   const std::string& problem() const { return problem_; }
+  pid_t pid() const { return pid_; }
 
  private:
   // Reads what the engine printed; false at the end of its output or past the deadline.

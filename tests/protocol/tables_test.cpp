@@ -1,9 +1,34 @@
 // Table sizes: the announced range, and a machine that cannot give what was asked for.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "tests/protocol/transcript.h"
+#include "tests/protocol/uci_search_helpers.h"
 
 namespace {
+
+// The engine's resident memory in MB, from Linux's /proc; -1 where there is none.
+long resident_mb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+// A table is in memory when "uciok" or "readyok" says the engine is ready, not only once a
+// search has written to it: the first search must not pay for its pages.
+TEST(ProtocolTables, TablesAreInMemoryWhenTheEngineSaysItIsReady) {
+  uci_test::Uci uci;
+  const long at_start = resident_mb(uci.session().pid());
+  if (at_start < 0) GTEST_SKIP() << "no /proc here";
+  EXPECT_GE(at_start, 128) << "the default 128 MB table after uciok";
+  uci.send({"setoption name Hash value 512", "isready"});
+  uci.read_until("readyok");
+  EXPECT_GE(resident_mb(uci.session().pid()), 512);
+  uci.end();
+}
 
 // Under a 1 GB address limit the engine starts with its default tables, then cannot have
 // 4096 MB or more: it halves the request until a table fits and keeps answering.
