@@ -144,7 +144,9 @@ bool read_side(Position* pos, const char** text) {
 
 // K, Q, k and q name the outermost rook of a wing, as found on the board. A file letter names
 // the rook itself (Chess960 and X-FEN) and switches move output to Chess960; the king's own
-// file names no wing. Other characters, such as '-', are skipped.
+// file names no wing, and a file without a rook of that side no right. Of two letters for
+// one wing the outermost rook counts, whatever their order. Other characters, such as '-',
+// are skipped.
 void read_castling_letter(Position* pos, char c, int* version) {
   if (c == 'K') pos->castling_info |= CASTLE_WK;
   if (c == 'Q') pos->castling_info |= CASTLE_WQ;
@@ -156,10 +158,12 @@ void read_castling_letter(Position* pos, char c, int* version) {
   const int side = white_file ? WHITE : BLACK;
   const int rook = (white_file ? c - 'A' : c - 'a') + (side == WHITE ? 0 : 56);
   uint8_t* cs = pos->castle_squares[side];
-  if (rook == cs[KING_HOME]) return;
+  if (rook == cs[KING_HOME] || !(pos->pieces[side][ROOK] & bit(rook))) return;
   const int wing = rook > cs[KING_HOME] ? ROOK_SHORT : ROOK_LONG;
-  cs[wing] = uint8_t(rook);
-  pos->castling_info |= castle_code(side, wing);
+  const Move right = castle_code(side, wing);
+  const bool outer = wing == ROOK_SHORT ? rook > cs[wing] : rook < cs[wing];
+  if (!(pos->castling_info & right) || cs[wing] == NO_SQUARE || outer) cs[wing] = uint8_t(rook);
+  pos->castling_info |= right;
 }
 
 bool read_castling(Position* pos, const char** text, int* version) {
@@ -245,7 +249,26 @@ void set_start_position(Position* pos) {
   read_fen(pos, START_FEN, &version);
 }
 
-int write_fen(const Position* pos, char* out) {
+int write_castling_field(const Position* pos, bool by_file, char* out) {
+  char* p = out;
+  for (int side = WHITE; side <= BLACK; ++side) {
+    for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing) {
+      if (!(pos->castling_info & castle_code(side, wing))) continue;
+      const int rook = pos->castle_squares[side][wing];
+      // Rooks of the side beyond this one, towards the board's edge on this wing.
+      const Bitboard home_rank = side == WHITE ? RANK_1 : RANK_8;
+      const Bitboard beyond = wing == ROOK_SHORT ? ~(bit(rook) | (bit(rook) - 1)) : bit(rook) - 1;
+      const bool outermost = !(pos->pieces[side][ROOK] & home_rank & beyond);
+      const char letter = by_file || !outermost ? char('a' + file_of(rook)) : wing == ROOK_SHORT ? 'k' : 'q';
+      *p++ = side == WHITE ? char(letter - 'a' + 'A') : letter;
+    }
+  }
+  if (p == out) *p++ = '-';
+  *p = '\0';
+  return int(p - out);
+}
+
+int write_fen(const Position* pos, char* out, bool castling_by_file) {
   char* p = out;
   for (int rank = 7; rank >= 0; --rank) {
     int run = 0;
@@ -265,11 +288,7 @@ int write_fen(const Position* pos, char* out) {
   *p++ = ' ';
   *p++ = pos->side == WHITE ? 'w' : 'b';
   *p++ = ' ';
-  if (!pos->castling_info) *p++ = '-';
-  if (pos->castling_info & CASTLE_WK) *p++ = 'K';
-  if (pos->castling_info & CASTLE_WQ) *p++ = 'Q';
-  if (pos->castling_info & CASTLE_BK) *p++ = 'k';
-  if (pos->castling_info & CASTLE_BQ) *p++ = 'q';
+  p += write_castling_field(pos, castling_by_file, p);
   *p++ = ' ';
   if (pos->ep_square == NO_SQUARE) {
     *p++ = '-';

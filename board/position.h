@@ -13,7 +13,12 @@ int read_fen(Position* pos, const char* text, int32_t* fen_version);
 // Room write_fen needs: the longest board field, all rights, and two 11-character counters.
 constexpr int FEN_TEXT_SIZE = 128;
 // Writes the FEN of the position into out (FEN_TEXT_SIZE bytes); returns the length with NUL.
-int write_fen(const Position* pos, char* out);
+// The castling field is written as write_castling_field writes it.
+int write_fen(const Position* pos, char* out, bool castling_by_file = false);
+// The castling field into out (at least 5 bytes, NUL-terminated): K, Q, k and q, where a
+// right's rook is the outermost of its wing, else that rook's file (X-FEN); with by_file
+// every right as its rook's file (Shredder-FEN, "HAha"); "-" for none. Returns its length.
+int write_castling_field(const Position* pos, bool by_file, char* out);
 
 // Recomputes every derived field and compares; 1 when the position is consistent.
 int position_is_ok(const Position* pos);

@@ -37,7 +37,8 @@ Position* shown_position(Session* session) {
   return game && game->position.occupied ? &game->position : &session->search.pos;
 }
 
-void print_rank_note(const Position* pos, int rank) {
+// by_file: castling rights by their rooks' files, as Chess960 notation has them.
+void print_rank_note(const Position* pos, int rank, bool by_file) {
   switch (rank) {
     case 7:
       std::printf("  Move #%d (%s)", pos->movenumber, pos->side == WHITE ? "white" : "black");
@@ -46,12 +47,9 @@ void print_rank_note(const Position* pos, int rank) {
       std::printf("  En passant: %s", square_name(pos->ep_square));
       break;
     case 4: {
-      std::printf("  Castling  : ");
-      for (int side = WHITE; side <= BLACK; ++side)
-        for (int wing = ROOK_SHORT; wing <= ROOK_LONG; ++wing)
-          if (pos->castling_info & castle_code(side, wing))
-            std::printf("%s%s ", square_name(pos->castle_squares[side][KING_HOME]),
-                        square_name(pos->castle_squares[side][wing]));
+      char field[8];
+      write_castling_field(pos, by_file, field);
+      std::printf("  Castling  : %s", field);
       break;
     }
     case 3:
@@ -61,19 +59,21 @@ void print_rank_note(const Position* pos, int rank) {
       std::printf("  Kings     : %s %s", square_name(pos->king_square[WHITE]), square_name(pos->king_square[BLACK]));
       break;
     case 1:
-      std::printf("  Material  : %d : %d", pos->material[WHITE], pos->material[BLACK]);
+      std::printf("  Material  : %d : %d (white : black, pawns and pieces in centipawns, kings not counted)", pos->material[WHITE],
+                  pos->material[BLACK]);
       break;
     case 0:
-      std::printf("  PoSq      : %d : %d", pos->posq[WHITE], pos->posq[BLACK]);
+      std::printf("  PoSq      : %d : %d (white : black, piece-square bonus in centipawns for where they stand)", pos->posq[WHITE],
+                  pos->posq[BLACK]);
       break;
     default:
       break;
   }
 }
 
-void print_position(const Position* pos) {
+void print_position(const Position* pos, bool castling_by_file) {
   char fen[FEN_TEXT_SIZE];
-  write_fen(pos, fen);
+  write_fen(pos, fen, castling_by_file);
   std::printf("\n#   FEN: %s\n#\n#     *------------------------*\n", fen);
   for (int rank = 7; rank >= 0; --rank) {
     char cells[8 * 3 + 1];
@@ -92,7 +92,7 @@ void print_position(const Position* pos) {
     }
     cells[24] = '\0';
     std::printf("#   %d |%s|", rank + 1, cells);
-    print_rank_note(pos, rank);
+    print_rank_note(pos, rank, castling_by_file);
     std::printf("\n");
   }
   std::printf("#     *------------------------*\n#       a  b  c  d  e  f  g  h \n\n");
@@ -105,7 +105,7 @@ void print_legal_moves(Session* session) {
   std::printf("# ------------\n# ");
   for (ScoredMove* m = list.begin; m != list.end; ++m) {
     char text[8];
-    format_move(text, m->move, &session->search.pos, FEN_STANDARD);
+    format_move(text, m->move, &session->search.pos, session->fen_version);  // as perft and bestmove
     std::printf("%s\n# ", text);
   }
   std::printf("------------\n");
@@ -171,7 +171,7 @@ void perft_command(Session* session, Position* pos, int depth) {
 int console_command(Session* session, const char* word, WordReader* rest) {
   if (!session->engine.idle) return 0;
   if (begins_with(word, "printposition")) {
-    print_position(shown_position(session));
+    print_position(shown_position(session), session->fen_version == FEN_CHESS960);
   } else if (begins_with(word, "legalmove")) {
     print_legal_moves(session);
   } else if (begins_with(word, "prin")) {

@@ -73,6 +73,12 @@ TEST(Fen, CastlingFieldDialects) {
       {"4k3/8/8/8/8/8/8/R4K1R w KQ - 0 1", 3, {7, 0, 5}, {64, 64, 60}, 0},
       // A letter on the king's own file names no rook.
       {"4k3/8/8/8/8/8/8/R3K2R w E - 0 1", 0, {64, 64, 4}, {64, 64, 60}, 2},
+      // Two letters for one wing: one that names no rook gives no right, and of two rooks
+      // the outermost is the one (as python-chess reads them), in either order.
+      {"2r3kr/8/8/8/8/8/5p2/1R4KR w CFcf - 0 1", 8, {64, 64, 6}, {64, 58, 62}, 2},
+      {"2r3kr/8/8/8/8/8/5p2/1R4KR w FCfc - 0 1", 8, {64, 64, 6}, {64, 58, 62}, 2},
+      {"1r2k2r/8/8/8/8/8/8/RR2K2R w ABk - 0 1", 6, {64, 0, 4}, {63, 64, 60}, 2},
+      {"1r2k2r/8/8/8/8/8/8/RR2K2R w BAk - 0 1", 6, {64, 0, 4}, {63, 64, 60}, 2},
       // Rights that cannot be used are dropped: no rook on that side, the rook's square
       // empty or holding another piece, the king off its first rank.
       {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", 2, {64, 0, 4}, {64, 64, 60}, 0},
@@ -246,18 +252,28 @@ TEST(Fen, WritingGivesCanonicalText) {
   struct Case {
     const char* in;
     const char* out;
+    const char* by_file;  // castling rights by their rooks' files
   } cases[] = {
-      {START_FEN, START_FEN},
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40"},
+      {START_FEN, START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40",
+       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w HAha - 0 1"},
       {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
-       "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3"},
-      // Rights are always written as KQkq letters, in that order.
-      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1"},
-      {"r3k2r/8/8/8/8/8/8/R3K2R b qkQ - 3 9", "r3k2r/8/8/8/8/8/8/R3K2R b Qkq - 3 9"},
+       "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
+       "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b HAha e3 0 3"},
+      // Rights are written as KQkq letters, in that order; by file on request (Chess960).
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1",
+       "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b qkQ - 3 9", "r3k2r/8/8/8/8/8/8/R3K2R b Qkq - 3 9",
+       "r3k2r/8/8/8/8/8/8/R3K2R b Aha - 3 9"},
+      // A rook that is not the outermost of its wing is named by its file (X-FEN): K would
+      // name the other one.
+      {"4k3/8/8/8/8/8/8/R3KR1R w FA - 0 1", "4k3/8/8/8/8/8/8/R3KR1R w FQ - 0 1", "4k3/8/8/8/8/8/8/R3KR1R w FA - 0 1"},
+      {"1r2k2r/8/8/8/8/8/8/RR2K2R w Bk - 0 1", "1r2k2r/8/8/8/8/8/8/RR2K2R w Bk - 0 1", "1r2k2r/8/8/8/8/8/8/RR2K2R w Bh - 0 1"},
       // Dropped rights and squares are not written.
-      {"4k3/8/8/8/8/8/8/R3K3 w KQ e6 0 1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 w KQ e6 0 1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "4k3/8/8/8/8/8/8/R3K3 w A - 0 1"},
   };
   for (const Case& c : cases) {
     Position pos;
@@ -266,6 +282,17 @@ TEST(Fen, WritingGivesCanonicalText) {
     const int length = write_fen(&pos, out);
     EXPECT_STREQ(out, c.out);
     EXPECT_EQ(length, int(std::strlen(out)) + 1);
+    // Either text reads back as the same position.
+    for (bool by_file : {false, true}) {
+      write_fen(&pos, out, by_file);
+      if (by_file) {
+        EXPECT_STREQ(out, c.by_file);
+      }
+      Position again;
+      ASSERT_NO_FATAL_FAILURE(load(&again, out));
+      EXPECT_EQ(again.castling_info, pos.castling_info) << out;
+      EXPECT_EQ(std::memcmp(again.castle_squares, pos.castle_squares, sizeof pos.castle_squares), 0) << out;
+    }
   }
 }
 

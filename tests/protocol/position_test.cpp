@@ -83,8 +83,9 @@ TEST(ProtocolPosition, CastlingInEveryForm) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"e8g8", "e8h8", "O-O", "0-0"}, "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 1 2"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"e8c8", "e8a8", "O-O-O", "0-0-0"}, "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 1 2"},
       // Chess960: the king on b1 castles by taking its own rook, or by the O-O forms.
-      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", {"b1h1", "O-O"}, "rk5r/8/8/8/8/8/8/R4RK1 b kq - 1 1"},
-      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", {"b1a1", "O-O-O"}, "rk5r/8/8/8/8/8/8/2KR3R b kq - 1 1"},
+      // Its FEN, shown in Chess960 notation, names the rights by their rooks' files.
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", {"b1h1", "O-O"}, "rk5r/8/8/8/8/8/8/R4RK1 b ha - 1 1"},
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", {"b1a1", "O-O-O"}, "rk5r/8/8/8/8/8/8/2KR3R b ha - 1 1"},
       // Without the right, none of the forms is a move.
       {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", {"e1g1", "e1h1", "O-O"}, "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1"},
   };
@@ -152,8 +153,8 @@ TEST(ProtocolPosition, LongMoveListsAndOverlongLines) {
   EXPECT_EQ(lines_matching(output, "[^#].*").size(), 1u) << output;  // nothing but diagrams and readyok
 }
 
-// FEN_Version decides how perft writes castling moves; "legalmoves" always writes the king's
-// two-square step.
+// FEN_Version (and UCI_Chess960) decides how perft and "legalmoves" write castling moves, as
+// it does for "bestmove".
 TEST(ProtocolOptions, FenVersionSelectsTheCastlingText) {
   const std::string castling_fen = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
   struct Case {
@@ -192,7 +193,10 @@ TEST(ProtocolOptions, FenVersionSelectsTheCastlingText) {
     EXPECT_EQ(lines_matching(output, "# (e1[gcha]1|O-O|O-O-O): 1"),
               (std::vector<std::string>{std::string("# ") + c.short_text + ": 1", std::string("# ") + c.long_text + ": 1"}))
         << "castling lines of the perft divide";
-    EXPECT_EQ(lines_matching(output, "# e1[gc]1"), (std::vector<std::string>{"# e1g1", "# e1c1"})) << output;
+    EXPECT_EQ(lines_matching(output, "# (e1[gcha]1|O-O|O-O-O)"),
+              (std::vector<std::string>{std::string("# ") + c.short_text, std::string("# ") + c.long_text}))
+        << "castling lines of legalmoves\n"
+        << output;
   }
 }
 

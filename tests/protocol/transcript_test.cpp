@@ -109,11 +109,11 @@ const Case CASES[] = {
 < #   8 |[r][n][b][q][k][b][n][r]|  Move #1 (white)
 < #   7 |[p][p][p][p][p][p][p][p]|
 < #   6 |   :::   :::   :::   :::|  En passant: -
-< #   5 |:::   :::   :::   :::   |  Castling  : e1h1 e1a1 e8h8 e8a8 $
+< #   5 |:::   :::   :::   :::   |  Castling  : KQkq
 < #   4 |   :::   :::   :::   :::|  HM Clock  : 0
 < #   3 |:::   :::   :::   :::   |  Kings     : e1 e8
-< #   2 |<P><P><P><P><P><P><P><P>|  Material  : 4040 : 4040
-~ #   1 \|<R><N><B><Q><K><B><N><R>\|  PoSq      : -?\d+ : -?\d+
+< #   2 |<P><P><P><P><P><P><P><P>|  Material  : 4040 : 4040 (white : black, pawns and pieces in centipawns, kings not counted)
+~ #   1 \|<R><N><B><Q><K><B><N><R>\|  PoSq      : -?\d+ : -?\d+ \(white : black, piece-square bonus in centipawns for where they stand\)
 < #     *------------------------*
 < #       a  b  c  d  e  f  g  h $
 <
@@ -130,11 +130,11 @@ const Case CASES[] = {
 < #   8 |[r]:::   :::[k]:::   [r]|  Move #40 (white)
 < #   7 |:::   :::   :::   :::   |
 < #   6 |   :::   :::   :::   :::|  En passant: d6
-< #   5 |:::   :::[p]<P>   :::   |  Castling  : e1h1 e8a8 $
+< #   5 |:::   :::[p]<P>   :::   |  Castling  : Kq
 < #   4 |   :::   :::   :::   :::|  HM Clock  : 12
 < #   3 |:::   :::   :::   :::   |  Kings     : e1 e8
-< #   2 |   :::   :::   :::   :::|  Material  : 1140 : 1140
-~ #   1 \|<R>   :::   <K>   :::<R>\|  PoSq      : -?\d+ : -?\d+
+< #   2 |   :::   :::   :::   :::|  Material  : 1140 : 1140 (white : black, pawns and pieces in centipawns, kings not counted)
+~ #   1 \|<R>   :::   <K>   :::<R>\|  PoSq      : -?\d+ : -?\d+ \(white : black, .*\)
 < #     *------------------------*
 < #       a  b  c  d  e  f  g  h $
 <
