@@ -101,14 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ++searches;
     if (limits->nodes <= 0 || limits->nodes > FUZZ_NODE_LIMIT) limits->nodes = FUZZ_DEFAULT_NODES;
+    const int mode = game.mode;
     game.searching = 1;
     const size_t before = fuzz_next;
     const int searched = run_search(&engine->search);
     game.searching = 0;
     apply_pending_tables(engine);
     if (!searched) {
-      game.mode = MODE_WAIT;
-    } else if (!engine->engine.idle && (game.mode == MODE_PONDER || game.mode == MODE_ANALYZE)) {
+      if (mode == MODE_THINK && game.mode == MODE_THINK && !game.game_changed) print_result(&engine->search.pos);
+      if (mode == MODE_ANALYZE && game.mode == MODE_ANALYZE && !game.game_changed)
+        game.search_finished = 1;
+      else
+        game.mode = MODE_WAIT;
+    } else if (!game.stop_commanded && !game.played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
+               game.mode == mode) {
       game.search_finished = 1;
     }
     engine->engine.idle = 1;
