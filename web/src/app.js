@@ -1,54 +1,56 @@
-// The page: games against Mavo on a Fischer clock or a time per move, and an analysis mode.
-// rules.js keeps the rules and the notation (on chessops), cm-chessboard draws the board,
-// and the engine runs in a worker (engine.js).
-import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE, POINTER_EVENTS } from './lib/cm-chessboard/src/Chessboard.js';
+// The page: games against Mavo on a Fischer clock or a time per move, and an analysis board.
+// Its parts: rules.js (rules and notation, on chessops), tree.js (the game's tree of moves,
+// PGN in and out), game.js (the game record, its clocks and storage), uci.js (the engine
+// client), review.js, editor.js, views.js (drawing). This file holds the one state object
+// and wires them to the board (cm-chessboard), the buttons and the engine's worker.
+import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from './lib/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from './lib/cm-chessboard/src/extensions/markers/Markers.js';
 import { Arrows, ARROW_TYPE } from './lib/cm-chessboard/src/extensions/arrows/Arrows.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from './lib/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import { Engine } from './engine.js';
+import { createEditor } from './editor.js';
+import * as games from './game.js';
+import { MEASURED_LEVELS } from './levels.js';
+import { MARK_NAMES, REVIEW_MS, annotated, reviewMark, reviewSummary, whiteCp, MATE_CP } from './review.js';
 import * as rules from './rules.js';
+import { playSound } from './sound.js';
+import * as tree from './tree.js';
+import { EngineClient } from './uci.js';
+import * as views from './views.js';
 
-const $ = (id) => document.getElementById(id);
+const $ = views.$;
 const LOG_LINES = 300;
 const STORAGE_KEY = 'mavo.game';
+const SETTINGS_KEY = 'mavo.settings';
 const HINT_MS = 1000;
-
-// The strength settings whose rating was measured (README, "Playing against Mavo"): the
-// UCI_Elo sent and the rating the calibration games gave it.
-const MEASURED_LEVELS = [
-  { elo: 1000, measured: 979 },
-  { elo: 1200, measured: 1229 },
-  { elo: 1400, measured: 1398 },
-  { elo: 1600, measured: 1677 },
-];
-const FULL_STRENGTH_ELO = 1790;  // full strength on the same ladder
 
 // The engine takes a draw offered after move 30 when its score is within this many
 // centipawns of 0: a level position it does not expect to win.
 const DRAW_MARGIN_CP = 25;
 const DRAW_AFTER_MOVE = 30;
 
-// The review of a game searches each of its positions this long at full strength.
-const REVIEW_MS = 200;
-
-// The game played: its start and moves (UCI, castling as king takes rook), who plays which
-// side, the clock and a result that the rules alone do not give (a flag, resignation,
-// agreement). Kept in localStorage after every change.
-let game = null;
-let viewPly = 0;               // the position shown, in plies from the start
-let analysis = null;           // in analysis mode: { start, chess960, moves } being looked at
-let turnStartedAt = 0;         // performance.now() when the side to move started its turn
-let search = null;             // the search whose answer is wanted: { kind, turn, ... }
-let staleSearches = 0;         // stopped searches whose best moves are to be dropped
-let afterStale = [];           // what waits for those best moves
-let sentOptions = {};          // option values the engine has been given
-let levelsOffered = false;
-let ready = false;
-let lastEngineScore = null;    // centipawns from the engine's side, its last search in play
-let analysisLines = [];
-let hintArrow = null;
-// The review of the analysed moves: { key, scores (per ply, White's side), next, running }.
-let review = null;
+// Everything the page knows. The record looked at is state.analysis in analysis (the game's
+// own tree when the game is over, a copy while it goes on), else state.game; state.line is a
+// line of its tree and state.ply how many of its moves the board shows.
+const state = {
+  ready: false,
+  levelsOffered: false,
+  game: null,
+  analysis: null,
+  line: [],
+  ply: 0,
+  turnStartedAt: 0,      // performance.now() when the side to move started its turn
+  lastEngineScore: null, // centipawns from the engine's side, its last search in play
+  analysisLines: [],
+  hintArrow: null,
+  review: null,          // { key, scores (per ply, White's side), next, running, stopped }
+  premove: null,         // { from, to } made while the engine thinks
+  sounds: 0,             // sounds played, for the browser test
+  settings: { sounds: true, showThinking: false },
+  inputMode: '',         // what the board's move input is set up for
+  orientation: 'w',      // the side at the bottom of the board
+  analysedKey: null,
+};
 
 const board = new Chessboard($('board'), {
   position: rules.boardFen(rules.positionFromFen(rules.INITIAL_FEN)),
@@ -63,265 +65,185 @@ if (!self.crossOriginIsolated) {
   throw new Error('the page is not cross-origin isolated');
 }
 
-const engine = new Engine({ onLine: engineLine, onError: (text) => console.error('Mavo: ' + text) });
-
-function send(line) {
-  log('> ' + line);
-  engine.send(line);
-}
-
 function log(text) {
   const pre = $('log');
   const lines = (pre.textContent ? pre.textContent.split('\n') : []).concat(text);
   pre.textContent = lines.slice(-LOG_LINES).join('\n');
 }
 
+const engine = new Engine({ onLine: (line) => client.receive(line), onError: (text) => console.error('Mavo: ' + text) });
+const client = new EngineClient((line) => engine.send(line), { log, option: readOption, ready: start, info: readInfo, bestmove: bestMove });
+
 // For the browser test and for curious users: window.mavo.send('isready').
-self.mavo = { send, state: () => ({ game, viewPly, analysis: !!analysis }) };
+self.mavo = {
+  send: (line) => client.send(line),
+  state: () => ({ game: state.game && { start: state.game.start, chess960: state.game.chess960, moves: games.moves(state.game).map((n) => n.data.uci) }, viewPly: state.ply, analysis: !!state.analysis, premove: state.premove, sounds: state.sounds }),
+  pgn: () => pgnOf(),
+};
 
-send('uci');
-
-function engineLine(line) {
-  if (!line.startsWith('info currmove')) log(line);
-  const words = line.trim().split(/\s+/);
-  if (words[0] === 'option') readOption(line);
-  else if (words[0] === 'uciok') send('isready');
-  else if (words[0] === 'readyok' && !ready) {
-    ready = true;
-    start();
-  } else if (words[0] === 'info' && search) readInfo(words);
-  else if (words[0] === 'bestmove') bestMove(words[1]);
-}
+client.start();
 
 // Levels are offered only by an engine that has them, and only those it can be set to.
-function readOption(line) {
-  const m = line.match(/^option name UCI_Elo type spin default (-?\d+) min (-?\d+) max (-?\d+)/);
-  if (!m) return;
-  const [min, max] = [Number(m[2]), Number(m[3])];
-  const select = $('strength');
-  for (const level of MEASURED_LEVELS.filter((l) => l.elo >= min && l.elo <= max)) {
-    select.add(new Option(`Elo ${level.measured} (measured at level ${level.elo})`, String(level.elo)));
+function readOption(option) {
+  if (option.name === 'UCI_Elo' && option.type === 'spin') {
+    const select = $('strength');
+    for (const level of MEASURED_LEVELS.filter((l) => l.elo >= option.min && l.elo <= option.max)) {
+      select.add(new Option(`Elo ${level.measured} (measured at level ${level.elo})`, String(level.elo)));
+    }
+    select.add(new Option('Full strength', 'full', true, true));
+    state.levelsOffered = true;
+    $('strength-label').hidden = false;
   }
-  select.add(new Option('Full strength', 'full', true, true));
-  levelsOffered = true;
-  $('strength-label').hidden = false;
 }
 
-const levelOf = (value) => MEASURED_LEVELS.find((l) => String(l.elo) === String(value));
+// ---- Settings the player keeps ----
 
-// ---- The game record ----
-
-function defaultTimeControl() {
-  return { base: 5 * 60000, inc: 3000 };
+try {
+  Object.assign(state.settings, JSON.parse(localStorage.getItem(SETTINGS_KEY)) || {});
+} catch {
+  // Defaults.
+}
+$('sounds').checked = state.settings.sounds;
+$('show-thinking').checked = state.settings.showThinking;
+for (const [id, key] of [['sounds', 'sounds'], ['show-thinking', 'showThinking']]) {
+  $(id).addEventListener('change', () => {
+    state.settings[key] = $(id).checked;
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(state.settings));
+    } catch {
+      // Kept for this visit only.
+    }
+    update();
+  });
 }
 
-function newGameRecord({ start = rules.INITIAL_FEN, chess960 = false, number = null, moves = [], player = 'w', tc = defaultTimeControl(), level = 'full' } = {}) {
-  const clocks = tc.base ? { w: tc.base, b: tc.base } : null;
-  const now = new Date();
-  const date = `${now.getFullYear()}.${String(now.getMonth() + 1).padStart(2, '0')}.${String(now.getDate()).padStart(2, '0')}`;
-  return { start, chess960, number, moves, player, tc, clocks, level, date, result: null };
-}
+// ---- The record looked at ----
 
-// Positions and SAN of the game (or of what analysis looks at).
-const line = () => (analysis ? analysis : game);
-const replayed = () => replayOf(line());
+const record = () => state.analysis || state.game;
 
-// The clock and the page replay the game often: the last few replays are kept.
+// Positions and SAN of a start and line; the last few replays are kept.
 const replays = new Map();
-function replayOf({ start, moves }) {
-  const key = `${start}|${moves.join(' ')}`;
+function replayOf(start, line) {
+  const key = `${start}|${line.map((n) => n.data.uci).join(' ')}`;
   let done = replays.get(key);
   if (!done) {
-    done = rules.replay(start, moves);
-    if (replays.size >= 4) replays.delete(replays.keys().next().value);
+    done = rules.replay(start, line.map((n) => n.data.uci));
+    if (replays.size >= 6) replays.delete(replays.keys().next().value);
     replays.set(key, done);
   }
   return done;
 }
+const replayed = () => replayOf(record().start, state.line);
+const gameLine = () => games.moves(state.game);
+const gamePositions = () => replayOf(state.game.start, gameLine()).positions;
 
-// The game's result: the stored one (flag, resignation, agreement) or the rules' own.
-function resultOf(positions) {
-  return game.result || rules.gameEnd(positions);
+function showLine(line, ply) {
+  state.line = line;
+  state.ply = Math.max(0, Math.min(line.length, ply));
 }
 
 function save() {
-  if (!game) return;
-  const record = { ...game, clocks: game.clocks && { w: remaining('w'), b: remaining('b') } };
+  if (!state.game) return;
+  const clocks = state.game.clocks && { w: remaining('w'), b: remaining('b') };
   try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify(record));
+    localStorage.setItem(STORAGE_KEY, games.serialise(state.game, clocks));
   } catch {
     // A full or disabled storage only loses the reload.
   }
 }
-
-function restore() {
-  try {
-    const record = JSON.parse(localStorage.getItem(STORAGE_KEY));
-    if (!record || !Array.isArray(record.moves) || !rules.positionFromFen(record.start)) return null;
-    const { positions } = replayOf(record);
-    record.moves = record.moves.slice(0, positions.length - 1);
-    return record;
-  } catch {
-    return null;
-  }
-}
-
 addEventListener('pagehide', save);
 
 // ---- The clock ----
 
-// Time left for colour in ms, counting the running turn.
-function remaining(colour) {
-  if (!game.clocks) return Infinity;
-  const running = clockRunning() && turnOfGame() === colour;
-  return game.clocks[colour] - (running ? performance.now() - turnStartedAt : 0);
-}
-
 function turnOfGame() {
-  const { positions } = replayOf(game);
+  const positions = gamePositions();
   return rules.turnOf(positions[positions.length - 1]);
 }
 
-// The clock runs while the game is on and the page plays it, not while it is analysed.
+// The clock runs from the game's first move while the page plays it, not while it is analysed.
 function clockRunning() {
-  return !!game.clocks && !analysis && !editing && !game.result && !rules.gameEnd(replayOf(game).positions);
+  const game = state.game;
+  return games.clockStarted(game) && !state.analysis && !editor.isOpen() && !game.result && !rules.gameEnd(gamePositions());
 }
 
-function formatClock(ms) {
-  if (ms === Infinity) return '';
-  const t = Math.max(0, ms);
-  const tenths = t < 10000;
-  const seconds = tenths ? Math.floor(t / 100) / 10 : Math.ceil(t / 1000);
-  const minutes = Math.floor(seconds / 60);
-  const rest = seconds - minutes * 60;
-  return `${minutes}:${(tenths ? rest.toFixed(1) : String(rest)).padStart(tenths ? 4 : 2, '0')}`;
-}
+const remaining = (colour) => games.remaining(state.game, colour, { running: clockRunning(), turn: turnOfGame(), now: performance.now(), startedAt: state.turnStartedAt });
 
 function drawClocks() {
-  const shown = !!game && !!game.clocks;
-  const bottom = board.getOrientation() === COLOR.white ? 'w' : 'b';
-  for (const [id, colour] of [['clock-bottom', bottom], ['clock-top', bottom === 'w' ? 'b' : 'w']]) {
-    const div = $(id);
-    div.hidden = !shown;
-    if (!shown) continue;
-    div.dataset.colour = colour;
-    div.querySelector('.name').textContent = playerName(colour);
-    div.querySelector('.time').textContent = formatClock(remaining(colour));
-    div.classList.toggle('running', clockRunning() && turnOfGame() === colour);
-    div.classList.toggle('low', remaining(colour) < 10000);
+  const game = state.game;
+  if (!game) return;
+  const bottom = state.orientation;
+  const names = { w: games.playerName(game, 'w'), b: games.playerName(game, 'b') };
+  if (state.analysis || editor.isOpen()) {
+    // The clocks as they were at the position shown, from the moves' [%clk].
+    const { positions } = replayed();
+    const at = games.clocksAt(game, state.line, state.ply, (i) => rules.turnOf(positions[i]));
+    views.drawClocks({ shown: games.hasClocks(game), bottom, names, times: { w: at.w === null ? null : at.w * 1000, b: at.b === null ? null : at.b * 1000 }, running: null });
+    return;
   }
+  const running = clockRunning() ? turnOfGame() : null;
+  const times = { w: remaining('w'), b: remaining('b') };
+  views.drawClocks({ shown: !!game.clocks, bottom, names, times, running, low: { w: times.w < 10000, b: times.b < 10000 } });
 }
 
 // A flag that falls ends the game, also during the engine's search.
 setInterval(() => {
-  if (!game || !ready) return;
+  if (!state.game || !state.ready) return;
   drawClocks();
   if (!clockRunning()) return;
   const turn = turnOfGame();
   if (remaining(turn) > 0) return;
-  const { positions } = replayOf(game);
-  game.clocks[turn] = 0;
-  game.result = rules.flagResult(positions[positions.length - 1], turn);
-  if (search) whenIdle(() => {});  // its move comes too late
+  const positions = gamePositions();
+  state.game.clocks[turn] = 0;
+  state.game.result = rules.flagResult(positions[positions.length - 1], turn);
+  if (client.search) client.whenIdle(() => {});  // its move comes too late
   update();
   save();
 }, 100);
 
-function playerName(colour) {
-  if (colour === game.player) return 'You';
-  const level = levelOf(game.level);
-  return level ? `Mavo ${level.measured}` : 'Mavo';
-}
-
 // ---- Searches ----
 
-// Runs action once no search runs, stopping one whose move would no longer fit.
-function whenIdle(action) {
-  if (!search && staleSearches === 0) return action();
-  afterStale.push(action);
-  if (search) {
-    search = null;
-    staleSearches++;
-    send('stop');
-  }
-}
-
-function setOption(name, value) {
-  if (sentOptions[name] === String(value)) return;
-  sentOptions[name] = String(value);
-  send(`setoption name ${name} value ${value}`);
-}
-
-// The position command for plies 0..ply of line.
-function positionCommand(record, ply) {
-  const { positions } = replayOf(record);
-  const moves = record.moves.slice(0, ply).map((text, i) => rules.engineUci(positions[i], rules.legalMove(positions[i], text), record.chess960));
-  const start = record.start === rules.INITIAL_FEN && !record.chess960 ? 'startpos' : `fen ${rules.engineFen(positions[0], record.chess960)}`;
-  return `position ${start}` + (moves.length ? ' moves ' + moves.join(' ') : '');
+function positionCommand(start, chess960, line, ply) {
+  const { positions } = replayOf(start, line);
+  const moves = line.slice(0, ply).map((node, i) => rules.engineUci(positions[i], rules.legalMove(positions[i], node.data.uci), chess960));
+  const from = start === rules.INITIAL_FEN && !chess960 ? 'startpos' : `fen ${rules.engineFen(positions[0], chess960)}`;
+  return `position ${from}` + (moves.length ? ' moves ' + moves.join(' ') : '');
 }
 
 // kind: 'move' (the engine's move in the game), 'hint' (the best move for the player),
 // 'analysis' (the shown position, until stopped), 'review' (the review's next position).
 function startSearch(kind) {
-  const record = kind === 'analysis' || kind === 'review' ? analysis : game;
-  const ply = kind === 'analysis' ? viewPly : kind === 'review' ? review.next : game.moves.length;
-  const { positions } = replayOf(record);
-  const pos = positions[ply];
-  const limited = kind === 'move' && levelsOffered && game.level !== 'full';
-  if (levelsOffered) {
-    setOption('UCI_LimitStrength', limited);
-    if (limited) setOption('UCI_Elo', game.level);
+  const game = state.game;
+  const rec = kind === 'analysis' || kind === 'review' ? state.analysis : game;
+  const line = kind === 'analysis' ? state.line : tree.mainline(rec.root);
+  const ply = kind === 'analysis' ? state.ply : kind === 'review' ? state.review.next : line.length;
+  const pos = replayOf(rec.start, line).positions[ply];
+  const limited = kind === 'move' && state.levelsOffered && game.level !== 'full';
+  if (state.levelsOffered) {
+    client.setOption('UCI_LimitStrength', limited);
+    if (limited) client.setOption('UCI_Elo', game.level);
   }
-  setOption('MultiPV', kind === 'analysis' ? $('multipv').value : 1);
-  setOption('UCI_Chess960', record.chess960);
-  send(positionCommand(record, ply));
-  if (kind === 'analysis') send('go infinite');
-  else if (kind === 'hint') send(`go movetime ${HINT_MS}`);
-  else if (kind === 'review') send(`go movetime ${REVIEW_MS}`);
-  else if (game.clocks) send(`go wtime ${Math.max(1, Math.round(remaining('w')))} btime ${Math.max(1, Math.round(remaining('b')))} winc ${game.tc.inc} binc ${game.tc.inc}`);
-  else send(`go movetime ${game.tc.movetime}`);
-  search = { kind, pos, ply, started: performance.now(), pv: [] };
+  client.setOption('MultiPV', kind === 'analysis' ? $('multipv').value : 1);
+  client.setOption('UCI_Chess960', rec.chess960);
+  const commands = [positionCommand(rec.start, rec.chess960, line, ply)];
+  if (kind === 'analysis') commands.push('go infinite');
+  else if (kind === 'hint') commands.push(`go movetime ${HINT_MS}`);
+  else if (kind === 'review') commands.push(`go movetime ${REVIEW_MS}`);
+  else if (game.clocks) commands.push(`go wtime ${Math.max(1, Math.round(remaining('w')))} btime ${Math.max(1, Math.round(remaining('b')))} winc ${game.tc.inc} binc ${game.tc.inc}`);
+  else commands.push(`go movetime ${game.tc.movetime}`);
+  client.go({ kind, pos, ply, started: performance.now(), pv: [] }, commands);
   if (kind === 'move') clearInfo();
   if (kind === 'analysis') {
-    analysisLines = [];
+    state.analysisLines = [];
     drawAnalysis();
   }
 }
 
-// An info line: { multipv, depth, score: { mate, value } from the searching side, nodes, time, pv }.
-function parseInfo(words) {
-  const info = { multipv: 1, pv: [] };
-  for (let i = 1; i < words.length; i++) {
-    const word = words[i];
-    if (word === 'pv') {
-      info.pv = words.slice(i + 1);
-      break;
-    }
-    if (word === 'score') {
-      info.score = { mate: words[i + 1] === 'mate', value: Number(words[i + 2]) };
-      i += 2;
-    } else if (['multipv', 'depth', 'nodes', 'time', 'nps'].includes(word)) info[word] = Number(words[++i]);
-  }
-  return info;
-}
-
-// A score from the searching side as text from White's side.
-function scoreText(score, turn) {
-  const value = turn === 'w' ? score.value : -score.value;
-  if (score.mate) return value > 0 ? `#${value}` : `#-${-value}`;
-  return (value >= 0 ? '+' : '') + (value / 100).toFixed(2);
-}
-
-function readInfo(words) {
-  const info = parseInfo(words);
+function readInfo(search, info) {
   const turn = rules.turnOf(search.pos);
   if (search.kind === 'analysis') {
-    if (!info.score || info.pv.length === 0) {
-      if (info.nodes) search.nodes = info.nodes;
-      return;
-    }
-    analysisLines[info.multipv - 1] = info;
-    search.nodes = info.nodes;
+    if (info.nodes) search.nodes = info.nodes;
+    if (!info.score || info.pv.length === 0) return;
+    state.analysisLines[info.multipv - 1] = info;
     search.time = info.time;
     search.depth = info.depth;
     drawAnalysis();
@@ -334,28 +256,16 @@ function readInfo(words) {
   if (search.kind !== 'move') return;
   if (info.depth) $('depth').textContent = info.depth;
   if (info.score) {
-    $('score').textContent = scoreText(info.score, turn);
-    lastEngineScore = info.score.mate ? (info.score.value > 0 ? 100000 : -100000) : info.score.value;
+    $('score').textContent = views.scoreText(info.score, turn);
+    state.lastEngineScore = info.score.mate ? (info.score.value > 0 ? MATE_CP : -MATE_CP) : info.score.value;
   }
   if (info.pv.length) {
-    search.pv = info.pv;
-    $('pv').textContent = rules.sanLine(search.pos, info.pv).join(' ');
+    search.pv = info.score && info.score.mate ? rules.mateLine(search.pos, info.pv, info.score.value) : info.pv;
+    $('pv').textContent = rules.sanLine(search.pos, search.pv).join(' ');
   }
 }
 
-function bestMove(text) {
-  if (staleSearches > 0) {
-    if (--staleSearches === 0) {
-      const actions = afterStale;
-      afterStale = [];
-      // One may start a search: the next then stops it first.
-      for (const action of actions) whenIdle(action);
-    }
-    return;
-  }
-  const finished = search;
-  search = null;
-  if (!finished) return;
+function bestMove(finished, text) {
   const move = rules.legalMove(finished.pos, text);
   if (finished.kind === 'hint') {
     if (move) showHint(finished.pos, move);
@@ -383,36 +293,66 @@ function clearInfo() {
 
 // ---- Moves ----
 
-// Plays move at the end of the game (or at the shown ply in analysis), then lets the engine
-// answer when it is its turn. A move made on the board is there already: only the engine's
-// is animated (a click during an animation would be lost).
-function playMove(move, animated = false) {
-  hintArrow = null;
-  if (analysis) {
-    const text = rules.uciOf(move);
-    if (analysis.moves[viewPly] !== text) analysis.moves = analysis.moves.slice(0, viewPly).concat(text);
-    viewPly++;
-    if (review && review.running && review.key !== reviewKey()) stopReview();
-    update(animated);
+function isCapture(pos, move) {
+  const target = pos.board.get(move.to);
+  const piece = pos.board.get(move.from);
+  if (target) return target.color !== piece.color;
+  return piece.role === 'pawn' && (move.from - move.to) % 8 !== 0;
+}
+
+// Plays move at the end of the game, or in analysis at the shown position (where the game goes
+// on it starts a variation), then lets the engine answer when it is its turn.
+function playMove(move, byEngine = false) {
+  state.hintArrow = null;
+  if (state.analysis) {
+    const { positions } = replayed();
+    const pos = positions[state.ply];
+    if (state.settings.sounds) sound(pos, move);
+    const parent = state.ply ? state.line[state.ply - 1] : state.analysis.root;
+    const node = tree.play(parent, pos, move);
+    showLine(tree.lineThrough(node), state.ply + 1);
+    if (state.review && state.review.running && state.review.key !== reviewKey()) stopReview();
+    update();
     return;
   }
-  const mover = turnOfGame();
+  const game = state.game;
+  const line = gameLine();
+  const positions = gamePositions();
+  const pos = positions[positions.length - 1];
+  if (state.settings.sounds) sound(pos, move);
+  const mover = rules.turnOf(pos);
   if (game.clocks) {
-    const left = remaining(mover);
+    const left = games.clockStarted(game) ? remaining(mover) : game.clocks[mover];
     game.clocks[mover] = left + game.tc.inc;
   }
-  turnStartedAt = performance.now();
-  game.moves.push(rules.uciOf(move));
-  viewPly = game.moves.length;
+  state.turnStartedAt = performance.now();
+  const node = tree.play(line.length ? line[line.length - 1] : game.root, pos, move);
+  if (game.clocks) tree.setClock(node, game.clocks[mover] / 1000);
+  const now = gameLine();
+  showLine(now, now.length);
   save();
-  update(animated);
+  update(byEngine);
+  if (byEngine && state.premove) {
+    const { from, to } = state.premove;
+    state.premove = null;
+    const after = gamePositions().slice(-1)[0];
+    const premoved = !rules.gameEnd(gamePositions()) && rules.boardMove(after, from, to, 'queen');
+    if (premoved) return playMove(premoved);
+    update();
+  }
   engineToMove();
+}
+
+function sound(pos, move) {
+  state.sounds++;
+  playSound(isCapture(pos, move) ? 'capture' : 'move');
 }
 
 // Starts the engine's search when the game waits for its move.
 function engineToMove() {
-  if (analysis || search || game.result) return;
-  const { positions } = replayOf(game);
+  const game = state.game;
+  if (state.analysis || client.search || game.result || editor.isOpen()) return;
+  const positions = gamePositions();
   if (rules.gameEnd(positions)) return;
   if (rules.turnOf(positions[positions.length - 1]) !== game.player) {
     startSearch('move');
@@ -422,106 +362,96 @@ function engineToMove() {
 
 function showHint(pos, move) {
   const to = rules.engineUci(pos, move, false).slice(2, 4);
-  hintArrow = { from: rules.makeSquare(move.from), to: game.chess960 ? rules.makeSquare(move.to) : to };
+  state.hintArrow = { from: rules.makeSquare(move.from), to: state.game.chess960 ? rules.makeSquare(move.to) : to };
 }
 
 // ---- Drawing ----
 
-let shownBoard = '';
+// animated: the board's pieces glide to the new position (steps through the game, the
+// engine's moves); a position set up or a move made on the board is shown at once.
 function update(animated = false) {
+  const game = state.game;
   if (!game) return;
-  if (editing) return drawEditor();
-  const { positions, sans } = replayed();
-  viewPly = Math.min(viewPly, positions.length - 1);
-  const pos = positions[viewPly];
+  if (editor.isOpen()) return editor.draw();
+  const { positions } = replayed();
+  state.ply = Math.min(state.ply, positions.length - 1);
+  const pos = positions[state.ply];
+  const rec = record();
   const fen = rules.boardFen(pos);
-  if (fen !== shownBoard) {
-    shownBoard = fen;
-    board.setPosition(fen, animated);
-  }
+  // Only a board that differs is set: a move made on the board is there already, and a new
+  // position would cut the board's own animation of it short.
+  if (fen !== board.getPosition()) board.setPosition(fen, animated);
   board.removeMarkers(MARKER_TYPE.square);
   board.removeMarkers(MARKER_TYPE.circleDanger);
-  const record = line();
-  if (viewPly > 0) {
-    const last = rules.legalMove(positions[viewPly - 1], record.moves[viewPly - 1]);
-    const shownMove = rules.engineUci(positions[viewPly - 1], last, record.chess960);
+  if (state.ply > 0) {
+    const last = rules.legalMove(positions[state.ply - 1], state.line[state.ply - 1].data.uci);
+    const shownMove = rules.engineUci(positions[state.ply - 1], last, rec.chess960);
     board.addMarker(MARKER_TYPE.square, shownMove.slice(0, 2));
     board.addMarker(MARKER_TYPE.square, shownMove.slice(2, 4));
   }
   if (pos.isCheck()) board.addMarker(MARKER_TYPE.circleDanger, rules.makeSquare(pos.board.kingOf(pos.turn)));
+  board.removeMarkers(MARKER_TYPE.framePrimary);
+  if (state.premove) for (const square of [state.premove.from, state.premove.to]) board.addMarker(MARKER_TYPE.framePrimary, square);
 
-  const list = $('moves');
-  list.replaceChildren();
   const shownReview = reviewShown();
   const marks = [];
-  list.classList.toggle('reviewed', !!shownReview);
-  const first = positions[0];
-  let number = first.fullmoves;
-  let item = null;
-  sans.forEach((san, i) => {
-    const white = rules.turnOf(positions[i]) === 'w';
-    if (!item || white) {
-      item = document.createElement('li');
-      item.append(Object.assign(document.createElement('span'), { className: 'number', textContent: `${number}.` }));
-      if (!white) item.append(Object.assign(document.createElement('span'), { className: 'ellipsis', textContent: '…' }));
-      list.append(item);
-    }
-    const span = document.createElement('span');
-    span.className = 'move';
-    span.textContent = san;
-    span.dataset.ply = String(i + 1);
-    if (i + 1 === viewPly) span.classList.add('current');
-    const score = shownReview && shownReview.scores[i + 1];
-    if (score) {
-      // Beside the move, not in its text: the list still reads as the game's moves.
-      const mark = reviewMark(shownReview.scores, i + 1, white ? 'w' : 'b');
-      span.dataset.review = `${mark} ${score.text}`.trim();
-      if (mark) {
-        span.dataset.mark = MARK_NAMES[mark][0];
-        marks.push({ colour: white ? 'w' : 'b', mark });
-      }
-    }
-    item.append(span);
-    if (!white) number++;
+  const mainPositions = replayOf(rec.start, tree.mainline(rec.root)).positions;
+  $('moves').classList.toggle('reviewed', !!shownReview);
+  views.drawMoveTree($('moves'), {
+    root: rec.root,
+    comments: game.comments,
+    start: rec.start,
+    current: state.ply > 0 ? state.line[state.ply - 1] : null,
+    clocks: (node) => tree.clockOf(node),
+    marks: shownReview
+      ? (ply, mover) => {
+          const score = shownReview.scores[ply];
+          if (!score) return null;
+          const mark = reviewMark(shownReview.scores, ply, mover);
+          if (mark) marks.push({ colour: mover, mark });
+          return { text: `${mark} ${score.text}`.trim(), name: mark ? MARK_NAMES[mark][0] : '' };
+        }
+      : null,
   });
-  // The move shown kept in sight inside the list, without scrolling the page.
-  const current = list.querySelector('.current');
-  if (current) {
-    const [at, box] = [current.getBoundingClientRect(), list.getBoundingClientRect()];
-    if (at.top < box.top || at.bottom > box.bottom) list.scrollTop += at.top - box.top - box.height / 2;
-  }
+  drawGameInfo(rec);
 
-  const result = analysis ? null : resultOf(replayOf(game).positions);
+  const result = state.analysis ? null : games.resultOf(game, gamePositions());
   $('result').hidden = !result;
   $('result').textContent = result ? `${result.result.replaceAll('1/2', '½')} ${result.reason}` : '';
   $('result').dataset.result = result ? result.result : '';
-  const atEnd = viewPly === positions.length - 1;
-  const engineTurn = !analysis && rules.turnOf(positions[positions.length - 1]) !== game.player;
-  const state = !ready ? 'loading' : analysis ? 'analysis' : result ? 'over' : engineTurn ? 'engine' : 'player';
-  document.body.dataset.state = state;
-  document.body.dataset.mode = analysis ? 'analysis' : 'play';
+  const atEnd = state.ply === positions.length - 1 && (state.analysis || state.ply === gameLine().length);
+  const engineTurn = !state.analysis && turnOfGame() !== game.player;
+  const mode = !state.ready ? 'loading' : state.analysis ? 'analysis' : result ? 'over' : engineTurn ? 'engine' : 'player';
+  document.body.dataset.state = mode;
+  document.body.dataset.mode = state.analysis ? 'analysis' : 'play';
   $('status').textContent = {
     loading: 'Loading the engine…',
     over: 'Game over',
     engine: 'Mavo is thinking…',
     player: atEnd ? 'Your move' : 'Your move (you are looking at an earlier position)',
     analysis: 'Analysis: moves for both sides',
-  }[state];
+  }[mode];
+  const search = client.search;
   $('move-now').disabled = !(search && search.kind === 'move');
   // A game ended on the board may be taken back; a flag, resignation or agreement stands.
-  $('take-back').disabled = !(state === 'player' || (state === 'over' && !game.result)) || game.moves.length === 0 || !atEnd;
-  $('hint').disabled = state !== 'player' || !atEnd || !!search;
-  $('offer-draw').disabled = state !== 'player' || !atEnd;
-  $('resign').disabled = state !== 'player' && state !== 'engine';
-  $('analyse').textContent = analysis ? 'Back to the game' : result ? 'Analyse the game' : 'Analyse';
-  $('nav-first').disabled = $('nav-back').disabled = viewPly === 0;
-  $('nav-forward').disabled = $('nav-last').disabled = atEnd;
-  $('evalbar').hidden = !analysis;
-  $('review').disabled = !analysis || analysis.moves.length === 0;
-  $('review').textContent = review && review.running ? 'Stop the review' : 'Review the game';
-  $('review-summary').hidden = !shownReview;
+  $('take-back').disabled = !(mode === 'player' || (mode === 'over' && !game.result)) || gameLine().length === 0 || !atEnd;
+  $('hint').disabled = mode !== 'player' || !atEnd || !!search;
+  $('offer-draw').disabled = mode !== 'player' || !atEnd;
+  $('resign').disabled = mode !== 'player' && mode !== 'engine';
+  $('analyse').textContent = state.analysis ? 'Back to the game' : result ? 'Analyse the game' : 'Analyse';
+  $('nav-first').disabled = $('nav-back').disabled = state.ply === 0;
+  $('nav-forward').disabled = $('nav-last').disabled = state.ply >= state.line.length;
+  $('evalbar').hidden = !state.analysis;
+  $('evalbar').dataset.flipped = String(state.orientation === 'b');
+  $('info').hidden = !state.settings.showThinking;
+  const current = state.ply > 0 ? state.line[state.ply - 1] : null;
+  $('promote').disabled = !current || tree.onMainline(current);
+  $('delete-move').disabled = !current;
+  $('review').disabled = !state.analysis || mainPositions.length < 2;
+  $('review').textContent = state.review && state.review.running ? 'Stop the review' : 'Review the game';
+  $('review-summary').textContent = '';
   if (shownReview) {
-    const done = `${shownReview.next} of ${positions.length}`;
+    const done = `${shownReview.next} of ${mainPositions.length}`;
     $('review-summary').textContent = shownReview.running
       ? `Reviewing, ${REVIEW_MS / 1000} s a position: ${done} done…`
       : shownReview.stopped
@@ -529,76 +459,71 @@ function update(animated = false) {
         : `Reviewed: ${reviewSummary(marks)}`;
   }
 
-  board.removeArrows();
-  if (hintArrow && state === 'player' && atEnd) board.addArrow(ARROW_TYPE.success, hintArrow.from, hintArrow.to);
-  if (analysis) drawAnalysis();
+  board.removeArrows(ARROW_TYPE.success);
+  if (state.hintArrow && mode === 'player' && atEnd) board.addArrow(ARROW_TYPE.success, state.hintArrow.from, state.hintArrow.to);
+  if (state.analysis) drawAnalysis();
+  else board.removeArrows(ARROW_TYPE.info);
   drawClocks();
 
-  board.disableMoveInput();
-  const canMove = analysis ? !rules.gameEnd(positions.slice(0, viewPly + 1)) : state === 'player' && atEnd;
-  if (canMove) board.enableMoveInput(moveInput, analysis ? undefined : game.player === 'w' ? COLOR.white : COLOR.black);
+  // One move input for the game, kept across the engine's move: a click made while the
+  // engine's move comes in is not lost, and one made before it is a premove.
+  const inputMode = state.analysis ? (rules.gameEnd(positions.slice(0, state.ply + 1)) ? 'none' : 'analysis') : !result && atEnd ? `play-${game.player}` : 'none';
+  if (inputMode !== state.inputMode) {
+    state.inputMode = inputMode;
+    board.disableMoveInput();
+    if (inputMode === 'analysis') board.enableMoveInput(moveInput);
+    else if (inputMode !== 'none') board.enableMoveInput(moveInput, game.player === 'w' ? COLOR.white : COLOR.black);
+  }
   followAnalysis();
+}
+
+// The players, the event and the date, and the result of a game read from a PGN.
+function drawGameInfo(rec) {
+  const game = state.game;
+  const tags = game.tags;
+  if (!tags) {
+    $('game-info').textContent = '';
+    return;
+  }
+  const part = (name) => tags.get(name) && !/^\?+(\.\?+)*$/.test(tags.get(name)) ? tags.get(name) : '';
+  const elo = (side) => (part(`${side}Elo`) ? ` (${part(`${side}Elo`)})` : '');
+  const players = `${part('White') || 'White'}${elo('White')} – ${part('Black') || 'Black'}${elo('Black')}`;
+  const rest = [part('Event'), part('Site'), part('Date'), part('Result')].filter(Boolean).join(', ');
+  $('game-info').textContent = rest ? `${players}: ${rest}` : players;
 }
 
 // The lines, the bar and the arrow of the analysis.
 function drawAnalysis() {
-  if (!analysis || !search || search.kind !== 'analysis') return;
+  const search = client.search;
+  if (!state.analysis || !search || search.kind !== 'analysis') return;
   const turn = rules.turnOf(search.pos);
-  const list = $('lines');
-  list.replaceChildren();
-  for (const info of analysisLines) {
-    if (!info) continue;
-    const item = document.createElement('li');
-    const score = Object.assign(document.createElement('span'), { className: 'line-score', textContent: scoreText(info.score, turn) });
-    const moves = Object.assign(document.createElement('span'), { className: 'line-moves', textContent: rules.numberedMoves(search.pos, rules.sanLine(search.pos, info.pv), '…').join(' ') });
-    item.append(score, ' ', moves);
-    list.append(item);
-  }
+  views.drawLines($('lines'), search.pos, state.analysisLines, turn);
   const elapsed = Math.max(1, search.time || 0);
   const nodes = search.nodes || 0;
   $('analysis-stats').textContent = search.depth
     ? `depth ${search.depth}, ${nodes.toLocaleString('en')} nodes, ${Math.round(nodes / elapsed).toLocaleString('en')} kN/s`
     : 'searching…';
-  const best = analysisLines[0];
+  const best = state.analysisLines[0];
   board.removeArrows(ARROW_TYPE.info);
   if (best && best.pv[0]) {
     const move = rules.legalMove(search.pos, best.pv[0]);
     if (move) {
-      const text = analysis.chess960 ? rules.uciOf(move) : rules.engineUci(search.pos, move, false);
+      const text = state.analysis.chess960 ? rules.uciOf(move) : rules.engineUci(search.pos, move, false);
       board.addArrow(ARROW_TYPE.info, text.slice(0, 2), text.slice(2, 4));
     }
   }
-  drawBar(best ? best.score : null, turn);
-}
-
-// The bar for score from turn's side, or for the result of a game over on the board.
-function drawBar(score, turn, result = null) {
-  let white = 50, text = '';
-  if (result) {
-    white = result === '1-0' ? 100 : result === '0-1' ? 0 : 50;
-    text = result.replace('1/2-1/2', '½');
-  } else if (score) {
-    const value = turn === 'w' ? score.value : -score.value;
-    if (score.mate) {
-      white = value > 0 ? 100 : 0;
-      text = value > 0 ? `#${value}` : `#-${-value}`;
-    } else {
-      white = 100 / (1 + Math.exp(-value / 250));
-      text = Math.abs(value) < 5 ? '0.0' : (value > 0 ? '+' : '') + (value / 100).toFixed(1);
-    }
-  }
-  $('evalbar-white').style.height = `${white}%`;
-  $('evalbar-text').textContent = text;
-  $('evalbar').dataset.score = text;
-  $('evalbar').dataset.side = white >= 50 ? 'w' : 'b';
+  views.drawBar({ score: best ? best.score : null, turn, wdl: best && best.wdl, flipped: state.orientation === 'b' });
 }
 
 function moveInput(event) {
   const { positions } = replayed();
-  const pos = positions[viewPly];
-  const chess960 = line().chess960;
+  const pos = positions[state.ply];
+  const chess960 = record().chess960;
+  // While the engine thinks, the player's move is a premove, tried once the engine has moved.
+  const premoving = !state.analysis && rules.turnOf(pos) !== state.game.player;
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
+      if (premoving) return true;
       const targets = rules.targets(pos, event.squareFrom, chess960);
       board.removeLegalMovesMarkers();
       board.addLegalMovesMarkers(targets.map((to) => ({ to })));
@@ -606,8 +531,16 @@ function moveInput(event) {
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
       board.removeLegalMovesMarkers();
+      if (premoving) {
+        state.premove = { from: event.squareFrom, to: event.squareTo };
+        update();
+        return false;
+      }
       const move = rules.boardMove(pos, event.squareFrom, event.squareTo);
       if (!move) return false;
+      // The page, not the board's input, puts the move on the board: the input is then free at
+      // once for the next click (a premove the moment after, or a move the moment the engine's
+      // has come), where its own animation of the move would hold it until that ends.
       if (rules.isPromotion(pos, event.squareFrom, event.squareTo)) {
         const colour = pos.turn === 'white' ? COLOR.white : COLOR.black;
         board.showPromotionDialog(event.squareTo, colour, (choice) => {
@@ -615,18 +548,13 @@ function moveInput(event) {
             const role = { q: 'queen', r: 'rook', b: 'bishop', n: 'knight' }[choice.piece.charAt(1)];
             playMove(rules.boardMove(pos, event.squareFrom, event.squareTo, role));
           } else {
-            shownBoard = '';
             update();
           }
         });
-        return true;
+        return false;
       }
-      // The board shows the piece moved; castling, en passant and the like need the whole position.
-      event.chessboard.state.moveInputProcess.then(() => {
-        shownBoard = '';
-        playMove(move);
-      });
-      return true;
+      queueMicrotask(() => playMove(move));
+      return false;
     }
     case INPUT_EVENT_TYPE.moveInputCanceled:
       board.removeLegalMovesMarkers();
@@ -636,49 +564,70 @@ function moveInput(event) {
   }
 }
 
+// A click on the board away from the player's own pieces cancels a premove.
+$('board').addEventListener('pointerdown', (event) => {
+  if (!state.premove) return;
+  const square = event.target.closest('[data-square]')?.dataset.square;
+  const pos = replayed().positions[state.ply];
+  const piece = square && pos.board.get(rules.parseSquare(square));
+  if (!piece || rules.turnOf({ turn: piece.color }) !== state.game.player) {
+    state.premove = null;
+    update();
+  }
+});
+
 // ---- Analysis ----
 
 function analyse() {
-  if (analysis) {
-    if (review && review.running) Object.assign(review, { running: false, stopped: true });
-    whenIdle(() => {
-      analysis = null;
-      viewPly = game.moves.length;
-      turnStartedAt = performance.now();
+  const game = state.game;
+  if (state.analysis) {
+    if (state.review && state.review.running) Object.assign(state.review, { running: false, stopped: true });
+    client.whenIdle(() => {
+      state.analysis = null;
+      showLine(gameLine(), gameLine().length);
+      state.turnStartedAt = performance.now();
+      save();
       update();
       engineToMove();
     });
     return;
   }
-  whenIdle(() => {
-    if (game.clocks) game.clocks = { w: remaining('w'), b: remaining('b') };
-    analysis = { start: game.start, chess960: game.chess960, moves: [...game.moves] };
-    hintArrow = null;
+  client.whenIdle(() => {
+    if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
+    // A game over is analysed in its own tree, whose variations it keeps; one that goes on in
+    // a copy, so that the game stays as it was played.
+    const over = !!games.resultOf(game, gamePositions());
+    const root = over ? game.root : tree.copy(game.root);
+    state.analysis = { root, start: game.start, chess960: game.chess960 };
+    state.premove = null;
+    const line = tree.mainline(root);
+    showLine(line, Math.min(state.ply, line.length));
+    state.hintArrow = null;
     update();
   });
 }
 
 // The analysis follows the shown position: each change of it starts a new search. A review
 // running has the engine to itself.
-let analysedKey = null;
 function followAnalysis() {
-  if (!analysis || !ready || (review && review.running)) {
-    analysedKey = null;
+  if (!state.analysis || !state.ready || (state.review && state.review.running)) {
+    state.analysedKey = null;
     return;
   }
-  const key = `${analysis.moves.slice(0, viewPly).join(' ')}|${$('multipv').value}`;
-  if (key === analysedKey) return;
-  analysedKey = key;
-  whenIdle(() => {
-    if (!analysis) return;
-    const { positions } = replayOf(analysis);
-    const end = rules.gameEnd(positions.slice(0, viewPly + 1));
+  const key = `${state.line.slice(0, state.ply).map((n) => n.id).join(' ')}|${$('multipv').value}`;
+  if (key === state.analysedKey) return;
+  state.analysedKey = key;
+  $('lines').style.setProperty('--lines', $('multipv').value);
+  client.whenIdle(() => {
+    if (!state.analysis) return;
+    const { positions } = replayed();
+    const end = rules.gameEnd(positions.slice(0, state.ply + 1));
     if (end) {
-      analysisLines = [];
+      state.analysisLines = [];
       $('lines').replaceChildren();
       $('analysis-stats').textContent = 'the game is over in this position';
       board.removeArrows(ARROW_TYPE.info);
-      drawBar(null, 'w', end.result);
+      views.drawBar({ result: end.result, flipped: state.orientation === 'b' });
       return;
     }
     startSearch('analysis');
@@ -687,40 +636,42 @@ function followAnalysis() {
 
 // ---- Reviewing a game ----
 
-// The review of the analysed moves, move by move: each position searched REVIEW_MS, the
+// The review of the analysed main line, move by move: each position searched REVIEW_MS, the
 // score after each move shown beside it, and a move that throws away winning chances marked.
-const reviewKey = () => `${analysis.start}|${analysis.moves.join(' ')}`;
-const reviewShown = () => (analysis && review && review.key === reviewKey() ? review : null);
+const reviewKey = () => `${state.analysis.start}|${tree.mainline(state.analysis.root).map((n) => n.data.uci).join(' ')}`;
+const reviewShown = () => (state.analysis && state.review && state.review.key === reviewKey() ? state.review : null);
 
 function startReview() {
-  if (!analysis || analysis.moves.length === 0) return;
-  review = { key: reviewKey(), scores: [], next: 0, running: true };
-  analysisLines = [];
+  if (!state.analysis || state.analysis.root.children.length === 0) return;
+  state.review = { key: reviewKey(), scores: [], next: 0, running: true };
+  state.analysisLines = [];
   $('lines').replaceChildren();
   board.removeArrows(ARROW_TYPE.info);
-  drawBar(null, 'w');
+  views.drawBar({ flipped: state.orientation === 'b' });
   $('analysis-stats').textContent = '–';
-  whenIdle(reviewNext);
+  client.whenIdle(reviewNext);
   update();
 }
 
 function stopReview() {
+  const review = state.review;
   if (!review || !review.running) return;
   review.running = false;
   review.stopped = true;
-  whenIdle(() => {});  // drops the running search's answer
+  client.whenIdle(() => {});  // drops the running search's answer
   update();
 }
 
 // Scores the positions the rules end without a search, searches the next other one.
 function reviewNext() {
+  const review = state.review;
   if (!review || !review.running || review.key !== reviewKey()) return;
-  const { positions } = replayOf(analysis);
+  const { positions } = replayOf(state.analysis.start, tree.mainline(state.analysis.root));
   while (review.next < positions.length) {
     const end = rules.gameEnd(positions.slice(0, review.next + 1));
     if (!end) break;
     const cp = end.result === '1-0' ? MATE_CP : end.result === '0-1' ? -MATE_CP : 0;
-    review.scores[review.next++] = { cp, text: end.result.replace('1/2-1/2', '½-½') };
+    review.scores[review.next++] = { cp, text: end.result.replace('1/2-1/2', '½-½'), end: true };
   }
   if (review.next >= positions.length) {
     review.running = false;
@@ -731,149 +682,55 @@ function reviewNext() {
   update();
 }
 
-const MATE_CP = 100000;
-
 function reviewed(finished) {
+  const review = state.review;
   if (!review || !review.running || review.key !== reviewKey()) return;
   const score = finished.score || { mate: false, value: 0 };
   const turn = rules.turnOf(finished.pos);
-  const own = score.mate ? Math.sign(score.value || -1) * (MATE_CP - Math.abs(score.value)) : score.value;
-  review.scores[finished.ply] = { cp: turn === 'w' ? own : -own, text: scoreText(score, turn) };
+  review.scores[finished.ply] = { cp: whiteCp(score, turn), text: views.scoreText(score, turn) };
   review.next = finished.ply + 1;
   reviewNext();
 }
 
-// Winning chances from White's side, -1 to 1, on the curve of the evaluation bar.
-const chances = (cp) => 2 / (1 + Math.exp(-cp / 250)) - 1;
+// ---- The board editor ----
 
-// The mark of the move to ply: what its side lost in winning chances by it.
-function reviewMark(scores, ply, mover) {
-  const [before, after] = [scores[ply - 1], scores[ply]];
-  if (!before || !after) return '';
-  const lost = (chances(before.cp) - chances(after.cp)) * (mover === 'w' ? 1 : -1);
-  return lost >= 0.3 ? '??' : lost >= 0.2 ? '?' : lost >= 0.1 ? '?!' : '';
-}
+const editor = createEditor({
+  board,
+  shownPosition: () => replayed().positions[state.ply],
+  drawn: () => {
+    state.inputMode = '';
+    drawClocks();
+  },
+  leave: () => {
+    state.turnStartedAt = performance.now();
+    state.analysedKey = null;
+    update();
+    engineToMove();
+  },
+  playFrom: (fen, toAnalyse) => {
+    if (!mayDiscard()) return;
+    beginGame({ start: fen, chess960: false });
+    if (toAnalyse) client.whenIdle(analyse);
+  },
+});
 
-const MARK_NAMES = { '??': ['blunder', 'blunders'], '?': ['mistake', 'mistakes'], '?!': ['inaccuracy', 'inaccuracies'] };
-
-// marks: [{ colour, mark }] of the moves reviewed.
-function reviewSummary(marks) {
-  const side = (colour) => {
-    const counts = Object.entries(MARK_NAMES).map(([mark, names]) => {
-      const n = marks.filter((m) => m.colour === colour && m.mark === mark).length;
-      return `${n} ${names[n === 1 ? 0 : 1]}`;
-    });
-    return `${colour === 'w' ? 'White' : 'Black'} ${counts.join(', ')}`;
-  };
-  return `${side('w')}; ${side('b')}.`;
-}
-
-// ---- Board editor ----
-
-// The position being set up: its pieces by square (0 = a1, as rules.piecesOf gives them) and
-// the piece the clicks put down ('' takes pieces off). The game waits meanwhile, its clock
-// and its analysis stopped.
-let editing = null;
-
-const PALETTE = ['wk', 'wq', 'wr', 'wb', 'wn', 'wp', '', 'bk', 'bq', 'br', 'bb', 'bn', 'bp'];
-const ROLE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
-for (const piece of PALETTE) {
-  const button = document.createElement('button');
-  button.dataset.piece = piece;
-  button.title = piece ? `${piece[0] === 'w' ? 'White' : 'Black'} ${ROLE_NAMES[piece[1]]}` : 'Take pieces off';
-  if (piece) button.innerHTML = `<svg viewBox="0 0 40 40"><use href="assets/pieces/standard.svg#${piece}"></use></svg>`;
-  else button.textContent = '✕';
-  button.addEventListener('click', () => {
-    editing.picked = piece;
-    drawEditor();
-  });
-  $('palette').append(button);
-}
-
-function editBoard() {
-  if (!game || editing) return;
-  if (review && review.running) Object.assign(review, { running: false, stopped: true });
-  whenIdle(() => {
-    const pos = replayed().positions[viewPly];
-    if (game.clocks && clockRunning()) game.clocks = { w: remaining('w'), b: remaining('b') };
-    editing = { pieces: rules.piecesOf(pos), picked: 'wk' };
+$('edit-board').addEventListener('click', () => {
+  if (!state.game || editor.isOpen()) return;
+  if (state.review && state.review.running) Object.assign(state.review, { running: false, stopped: true });
+  client.whenIdle(() => {
+    if (state.game.clocks && clockRunning()) state.game.clocks = { w: remaining('w'), b: remaining('b') };
     notice('');
-    $('editor-turn').value = rules.turnOf(pos);
-    hintArrow = null;
-    board.disableMoveInput();
-    board.removeArrows();
-    board.removeMarkers();
-    board.enableSquareSelect(POINTER_EVENTS.pointerdown, editSquare);
-    drawEditor();
+    state.hintArrow = null;
+    state.premove = null;
+    editor.open();
   });
-}
-
-function editSquare(event) {
-  const square = rules.parseSquare(event.square || '');
-  if (square === undefined) return;
-  const piece = editing.picked;
-  editing.pieces[square] = piece && editing.pieces[square] !== piece ? piece : null;
-  drawEditor();
-}
-
-const editorFen = () => rules.fenOfPieces(editing.pieces, $('editor-turn').value);
-
-function drawEditor() {
-  const fen = editorFen();
-  shownBoard = fen.split(' ')[0];
-  board.setPosition(shownBoard, false);
-  const problem = rules.setupProblem(fen);
-  $('editor-fen').textContent = problem ? `Not yet a position to play: ${problem}.` : fen;
-  $('editor-fen').classList.toggle('problem', !!problem);
-  $('editor-play').disabled = $('editor-analyse').disabled = !!problem;
-  for (const button of $('palette').children) button.classList.toggle('picked', button.dataset.piece === editing.picked);
-  document.body.dataset.state = 'edit';
-  document.body.dataset.mode = 'edit';
-  $('status').textContent = 'Board editor';
-  $('result').hidden = true;
-  $('evalbar').hidden = true;
-  drawClocks();
-}
-
-function endEditing() {
-  if (!editing) return;
-  editing = null;
-  board.disableSquareSelect(POINTER_EVENTS.pointerdown);
-  shownBoard = '';
-}
-
-function startFromEditor(toAnalyse) {
-  const fen = editorFen();
-  if (rules.setupProblem(fen) || !mayDiscard()) return;
-  beginGame({ start: rules.fenOf(rules.positionFromFen(fen)), chess960: false, moves: [] });
-  if (toAnalyse) whenIdle(analyse);
-}
-
-$('edit-board').addEventListener('click', editBoard);
-$('editor-turn').addEventListener('change', drawEditor);
-$('editor-initial').addEventListener('click', () => {
-  editing.pieces = rules.piecesOf(rules.positionFromFen(rules.INITIAL_FEN));
-  $('editor-turn').value = 'w';
-  drawEditor();
-});
-$('editor-empty').addEventListener('click', () => {
-  editing.pieces = Array(64).fill(null);
-  drawEditor();
-});
-$('editor-play').addEventListener('click', () => startFromEditor(false));
-$('editor-analyse').addEventListener('click', () => startFromEditor(true));
-$('editor-cancel').addEventListener('click', () => {
-  endEditing();
-  turnStartedAt = performance.now();
-  analysedKey = null;
-  update();
-  engineToMove();
 });
 
 // ---- Starting, ending, loading games ----
 
 function inProgress() {
-  return game && game.moves.length > 0 && !resultOf(replayOf(game).positions);
+  const game = state.game;
+  return game && game.root.children.length > 0 && !games.resultOf(game, gamePositions());
 }
 
 // Asks before a game in progress is thrown away.
@@ -893,13 +750,25 @@ function timeControlChosen() {
   return { base: minutes * 60000, inc: seconds * 1000 };
 }
 
+// The Clock selector set to a game's time control (a custom one in the boxes).
+function showTimeControl(tc) {
+  const value = tc.movetime ? `move:${tc.movetime}` : `${tc.base / 60000}+${tc.inc / 1000}`;
+  if ([...$('time-control').options].some((o) => o.value === value)) $('time-control').value = value;
+  else if (!tc.movetime) {
+    $('time-control').value = 'custom';
+    $('custom-minutes').value = String(tc.base / 60000);
+    $('custom-increment').value = String(tc.inc / 1000);
+  }
+  $('custom-clock').hidden = $('time-control').value !== 'custom';
+}
+
 function chess960Chosen() {
   const text = $('chess960-number').value.trim();
   const n = text === '' ? Math.floor(Math.random() * 960) : Math.trunc(Number(text));
   return Number.isInteger(n) && n >= 0 && n <= 959 ? n : null;
 }
 
-// Starts a game from the page's settings (and start, moves when given: a FEN or a PGN).
+// Starts a game from the page's settings (and from what is given: a FEN, a PGN's tree).
 function beginGame(from = {}) {
   const chess960 = from.chess960 ?? $('variant').value === 'chess960';
   let number = null, start = from.start;
@@ -908,18 +777,21 @@ function beginGame(from = {}) {
     if (number === null) return notice('The Chess960 position is a number from 0 to 959.');
     start = rules.chess960Fen(number);
   }
-  whenIdle(() => {
-    endEditing();
-    analysis = null;
-    review = null;
-    game = newGameRecord({ start: start || rules.INITIAL_FEN, chess960, number, moves: from.moves || [], player: from.player || $('colour').value, tc: timeControlChosen(), level: $('strength').value || 'full' });
+  client.whenIdle(() => {
+    editor.close();
+    state.analysis = null;
+    state.review = null;
+    state.premove = null;
+    const game = games.newGame({ start: start || rules.INITIAL_FEN, chess960, number, root: from.root, player: from.player || $('colour').value, tc: timeControlChosen(), level: $('strength').value || 'full', tags: from.tags || null, comments: from.comments || [] });
     game.result = from.result || null;
-    viewPly = game.moves.length;
-    turnStartedAt = performance.now();
-    hintArrow = null;
-    lastEngineScore = null;
-    send('ucinewgame');
-    orient();
+    state.game = game;
+    showLine(gameLine(), gameLine().length);
+    state.turnStartedAt = performance.now();
+    state.hintArrow = null;
+    state.lastEngineScore = null;
+    state.inputMode = '';
+    client.send('ucinewgame');
+    orient(game.player);
     clearInfo();
     notice(from.notice || (number !== null ? `Chess960 position ${number}` : ''));
     save();
@@ -928,29 +800,37 @@ function beginGame(from = {}) {
   });
 }
 
-function orient() {
-  const orientation = game.player === 'w' ? COLOR.white : COLOR.black;
+function orient(colour) {
+  const orientation = colour === 'w' ? COLOR.white : COLOR.black;
+  state.orientation = colour;
   if (board.getOrientation() !== orientation) board.setOrientation(orientation);  // a turn redraws the board
 }
 
 function notice(text) {
-  $('notice').hidden = !text;
   $('notice').textContent = text;
 }
 
 function start() {
+  state.ready = true;
+  client.setOption('UCI_ShowWDL', true);
   // Once the engine runs, the page's files are kept for offline use (a service worker needs
   // a page served over https or from this machine).
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`Mavo works online only here: ${error.message}`));
-  const saved = restore();
+  let saved = null;
+  try {
+    saved = games.deserialise(localStorage.getItem(STORAGE_KEY));
+  } catch {
+    saved = null;
+  }
   if (saved) {
-    game = saved;
-    viewPly = game.moves.length;
-    turnStartedAt = performance.now();
-    $('colour').value = game.player;
-    if (levelsOffered && [...$('strength').options].some((o) => o.value === game.level)) $('strength').value = game.level;
-    send('ucinewgame');
-    orient();
+    state.game = saved;
+    showLine(gameLine(), gameLine().length);
+    state.turnStartedAt = performance.now();
+    $('colour').value = saved.player;
+    showTimeControl(saved.tc);
+    if (state.levelsOffered && [...$('strength').options].some((o) => o.value === saved.level)) $('strength').value = saved.level;
+    client.send('ucinewgame');
+    orient(saved.player);
     notice('The game goes on from where it was left.');
     update();
     engineToMove();
@@ -960,88 +840,125 @@ function start() {
 }
 
 function endGame(result, reason) {
-  whenIdle(() => {
-    game.result = { result, reason };
-    hintArrow = null;
+  client.whenIdle(() => {
+    state.game.result = { result, reason };
+    state.hintArrow = null;
+    state.premove = null;
     save();
     update();
   });
 }
 
-// ---- PGN ----
+// ---- PGN and FEN ----
 
+// The PGN of the record looked at: the game's tags, its tree with its comments, NAGs,
+// clocks and variations, and a review's marks and scores on the main line.
 function pgnOf() {
-  const { positions, sans } = replayOf(game);
-  const result = resultOf(positions);
-  const level = levelOf(game.level);
-  const engineName = level ? `Mavo (level ${level.elo})` : 'Mavo';
-  const engineElo = level ? level.measured : FULL_STRENGTH_ELO;
-  const names = { w: game.player === 'w' ? 'You' : engineName, b: game.player === 'b' ? 'You' : engineName };
-  const tc = game.clocks ? `${game.tc.base / 1000}+${game.tc.inc / 1000}` : '-';
-  const tags = [
-    ['Event', 'Game against Mavo'],
-    ['Site', location.origin],
-    ['Date', game.date],
-    ['Round', '-'],
-    ['White', names.w],
-    ['Black', names.b],
-    ['Result', result ? result.result : '*'],
-    [game.player === 'w' ? 'BlackElo' : 'WhiteElo', String(engineElo)],
-    ['TimeControl', tc],
-  ];
-  if (game.chess960) tags.push(['Variant', 'Chess960']);
-  if (result && game.result && /time/.test(result.reason)) tags.push(['Termination', 'time forfeit']);
-  return rules.makeGamePgn(tags, game.start, sans, game.chess960);
+  const game = state.game;
+  const rec = record();
+  const line = tree.mainline(rec.root);
+  const positions = replayOf(rec.start, line).positions;
+  const result = games.resultOf(game, positions);
+  const tags = games.pgnTags(game, { site: location.origin, result });
+  let root = rec.root;
+  const review = reviewShown();
+  if (review) {
+    const plies = new Map(line.map((node, i) => [node, i + 1]));
+    root = tree.copy(rec.root, (data, node) => {
+      const ply = plies.get(node);
+      return ply ? annotated(data, ply, review.scores, rules.turnOf(positions[ply - 1])) : data;
+    });
+  }
+  return tree.writePgn(tags, root, game.comments);
 }
 
-$('copy-pgn').addEventListener('click', async () => {
-  const text = pgnOf();
+$('copy-pgn').addEventListener('click', () => copy(pgnOf(), 'PGN'));
+$('copy-fen').addEventListener('click', () => copy(rules.engineFen(replayed().positions[state.ply], record().chess960), 'FEN'));
+
+async function copy(text, what) {
   try {
     await navigator.clipboard.writeText(text);
-    notice('PGN copied.');
+    notice(`${what} copied.`);
   } catch {
     $('import-text').value = text;
-    notice('The clipboard is not open to this page: the PGN is in the text box.');
+    notice(`The clipboard is not open to this page: the ${what} is in the text box.`);
   }
-});
+}
 
 $('download-pgn').addEventListener('click', () => {
   const url = URL.createObjectURL(new Blob([pgnOf()], { type: 'application/x-chess-pgn' }));
-  const a = Object.assign(document.createElement('a'), { href: url, download: `mavo-${game.date.replaceAll('.', '-')}.pgn` });
+  const a = Object.assign(document.createElement('a'), { href: url, download: `mavo-${state.game.date.replaceAll('.', '-')}.pgn` });
   document.body.append(a);
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 });
 
-// A PGN loaded to play on from its last position (you with the side to move, the engine with
-// the other), or to analyse from its first, with the result it gives.
-async function loadPgn(toAnalyse) {
-  const read = await rules.readPgn($('import-text').value);
-  if (read.error) return notice(`PGN not loaded: ${read.error}`);
+function boxProblem(text) {
+  $('import-problem').textContent = text;
+  $('import-problem').hidden = !text;
+}
+
+// A FEN of the box, or why it is none (beside the box). The variant is Chess960 when the
+// selector says so or its castling rights need it (and then the page says so).
+function fenOfBox() {
+  const text = $('import-text').value.trim();
+  const problem = rules.fenProblem(text);
+  if (problem) {
+    boxProblem(`Not a FEN of a legal position: ${problem}.`);
+    return null;
+  }
+  const pos = rules.positionFromFen(text);
+  const needs960 = rules.chess960Rights(text);
+  const chess960 = needs960 || $('variant').value === 'chess960';
+  const said = needs960 && $('variant').value !== 'chess960' ? `Castling rights ${text.split(/\s+/)[2]} need Chess960's castling: set up as a Chess960 game.` : '';
+  return { start: rules.fenOf(pos), chess960, pos, said };
+}
+
+// The box's text, a PGN or a FEN told by its content: to play on from its last position (you
+// with the side to move, the engine with the other), or to analyse from its first, from the
+// side to move there, with the result it gives.
+function loadBox(toAnalyse) {
+  const text = $('import-text').value;
+  const kind = rules.textKind(text);
+  boxProblem('');
+  if (kind === 'empty') return boxProblem('Paste a PGN or a FEN into the box first.');
+  if (kind === 'fen') {
+    const fen = fenOfBox();
+    if (!fen || !mayDiscard()) return;
+    beginGame({ start: fen.start, chess960: fen.chess960, player: rules.turnOf(fen.pos), notice: fen.said || 'FEN loaded.' });
+    if (toAnalyse) client.whenIdle(analyse);
+    return;
+  }
+  const read = tree.readPgn(text);
+  if (read.error) return boxProblem(`PGN not loaded: ${read.error}.`);
   if (!mayDiscard()) return;
-  const { positions } = rules.replay(read.start, read.moves);
+  const { positions } = rules.replay(read.start, tree.mainline(read.root).map((n) => n.data.uci));
   const last = positions[positions.length - 1];
-  const given = ['1-0', '0-1', '1/2-1/2'].includes(read.tags.Result) && !rules.gameEnd(positions);
-  const result = toAnalyse && given ? { result: read.tags.Result, reason: 'as the PGN gives it' } : null;
-  beginGame({ start: read.start, moves: read.moves, chess960: read.chess960, player: rules.turnOf(last), result, notice: `PGN loaded: ${read.moves.length} plies.` });
+  const tagResult = read.tags.get('Result');
+  const given = ['1-0', '0-1', '1/2-1/2'].includes(tagResult) && !rules.gameEnd(positions);
+  const result = toAnalyse && given ? { result: tagResult, reason: 'as the PGN gives it' } : null;
+  const dropped = read.dropped ? ` (${read.dropped} variations with an illegal move left out)` : '';
+  beginGame({
+    start: read.start, root: read.root, chess960: read.chess960, tags: read.tags, comments: read.comments, result,
+    player: rules.turnOf(toAnalyse ? positions[0] : last),
+    notice: `PGN loaded: ${positions.length - 1} plies${dropped}.`,
+  });
   if (toAnalyse) {
-    whenIdle(() => {
+    client.whenIdle(() => {
       analyse();
-      whenIdle(() => step(0));
+      client.whenIdle(() => step(0));
     });
   }
 }
-$('load-pgn').addEventListener('click', () => loadPgn(false));
-$('analyse-pgn').addEventListener('click', () => loadPgn(true));
-
+$('load-pgn').addEventListener('click', () => loadBox(false));
+$('analyse-pgn').addEventListener('click', () => loadBox(true));
 $('set-up-fen').addEventListener('click', () => {
-  const text = $('import-text').value.trim();
-  const pos = rules.positionFromFen(text);
-  if (!pos) return notice('Not a legal position in FEN.');
-  if (!mayDiscard()) return;
-  const chess960 = $('variant').value === 'chess960';
-  beginGame({ start: rules.fenOf(pos), chess960, moves: [] });
+  boxProblem('');
+  if (rules.textKind($('import-text').value) === 'pgn') return boxProblem('This is a PGN, not a FEN: Load or Analyse it.');
+  const fen = fenOfBox();
+  if (!fen || !mayDiscard()) return;
+  beginGame({ start: fen.start, chess960: fen.chess960, notice: fen.said });
 });
 
 // ---- Buttons ----
@@ -1054,86 +971,126 @@ $('time-control').addEventListener('change', () => {
   // A time per move may change during a game, from the engine's next move on; a clock only
   // with a new game.
   const tc = timeControlChosen();
-  if (game && !game.clocks && tc.movetime) {
-    game.tc = tc;
+  if (state.game && !state.game.clocks && tc.movetime) {
+    state.game.tc = tc;
     save();
   }
 });
 $('variant').addEventListener('change', () => ($('chess960-number-box').hidden = $('variant').value !== 'chess960'));
 $('strength').addEventListener('change', () => {
   // Takes effect at the engine's next move.
-  if (game) {
-    game.level = $('strength').value;
+  if (state.game) {
+    state.game.level = $('strength').value;
     save();
     drawClocks();
   }
 });
 $('multipv').addEventListener('change', () => update());
 $('flip').addEventListener('click', () => {
-  board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white, true);
-  drawClocks();
+  // The board turns once its animations end; the bar and the clocks turn with it at once.
+  state.orientation = state.orientation === 'w' ? 'b' : 'w';
+  board.setOrientation(state.orientation === 'w' ? COLOR.white : COLOR.black, true);
+  update();
 });
 $('move-now').addEventListener('click', () => {
-  if (search && search.kind === 'move') send('stop');
+  if (client.search && client.search.kind === 'move') client.finishNow();
 });
 $('hint').addEventListener('click', () => {
-  if (!search && document.body.dataset.state === 'player') {
+  if (!client.search && document.body.dataset.state === 'player') {
     startSearch('hint');
     update();
   }
 });
 $('resign').addEventListener('click', () => {
   if (!confirm('Resign the game?')) return;
-  endGame(game.player === 'w' ? '0-1' : '1-0', `${game.player === 'w' ? 'White' : 'Black'} resigns`);
+  const player = state.game.player;
+  endGame(player === 'w' ? '0-1' : '1-0', `${player === 'w' ? 'White' : 'Black'} resigns`);
 });
 $('offer-draw').addEventListener('click', () => {
-  const { positions } = replayOf(game);
+  const positions = gamePositions();
   const moveNumber = positions[positions.length - 1].fullmoves;
-  const accepts = moveNumber > DRAW_AFTER_MOVE && lastEngineScore !== null && Math.abs(lastEngineScore) <= DRAW_MARGIN_CP;
+  const score = state.lastEngineScore;
+  const accepts = moveNumber > DRAW_AFTER_MOVE && score !== null && Math.abs(score) <= DRAW_MARGIN_CP;
   const margin = (DRAW_MARGIN_CP / 100).toFixed(2);
   if (accepts) endGame('1/2-1/2', 'Draw agreed');
   else if (moveNumber <= DRAW_AFTER_MOVE) notice(`Mavo declines: it takes no draw before move ${DRAW_AFTER_MOVE + 1}.`);
   else {
-    const own = lastEngineScore === null ? '' : Math.abs(lastEngineScore) >= 100000 ? ' (it sees a mate)' : ` (it has ${(lastEngineScore >= 0 ? '+' : '') + (lastEngineScore / 100).toFixed(2)})`;
+    const own = score === null ? '' : Math.abs(score) >= MATE_CP ? ' (it sees a mate)' : ` (it has ${(score >= 0 ? '+' : '') + (score / 100).toFixed(2)})`;
     notice(`Mavo declines the draw: it takes one only when its own score is within ${margin} of 0${own}.`);
   }
 });
 $('take-back').addEventListener('click', () =>
-  whenIdle(() => {
-    // Back to the last position where the player was to move.
-    const { positions } = replayOf(game);
-    let n = game.moves.length - 1;
-    while (n > 0 && rules.turnOf(positions[n]) !== game.player) n--;
-    if (rules.turnOf(positions[n]) !== game.player) return;
-    game.moves = game.moves.slice(0, n);
-    game.result = null;
-    viewPly = n;
-    turnStartedAt = performance.now();
-    hintArrow = null;
+  client.whenIdle(() => {
+    const n = games.takeBackPly(state.game, gamePositions());
+    if (n === null) return;
+    games.truncate(state.game, n);
+    state.game.result = null;
+    state.premove = null;
+    showLine(gameLine(), n);
+    state.turnStartedAt = performance.now();
+    state.hintArrow = null;
     clearInfo();
     save();
     update();
   }),
 );
 $('analyse').addEventListener('click', analyse);
-$('review').addEventListener('click', () => (review && review.running ? stopReview() : startReview()));
+$('review').addEventListener('click', () => (state.review && state.review.running ? stopReview() : startReview()));
+$('promote').addEventListener('click', () => {
+  const node = state.ply > 0 && state.line[state.ply - 1];
+  if (node && tree.promote(node)) update();
+});
+$('delete-move').addEventListener('click', () => {
+  const node = state.ply > 0 && state.line[state.ply - 1];
+  if (!node) return;
+  const parent = tree.remove(node);
+  const line = parent.parent ? tree.lineThrough(parent) : tree.mainline(record().root);
+  showLine(line, state.ply - 1);
+  if (!state.analysis) save();
+  update();
+});
 
 function step(ply) {
-  if (editing) return;
-  const { positions } = replayed();
-  viewPly = Math.max(0, Math.min(positions.length - 1, ply));
+  if (editor.isOpen()) return;
+  showLine(state.line, ply);
   update(true);
 }
+
+// To the previous or the next of the shown move's variations (its siblings).
+function stepVariation(direction) {
+  const node = state.ply > 0 && state.line[state.ply - 1];
+  if (!node) return;
+  const siblings = node.parent.children;
+  const other = siblings[siblings.indexOf(node) + direction];
+  if (other) showLine(tree.lineThrough(other), state.ply);
+  update();
+}
+
 $('nav-first').addEventListener('click', () => step(0));
-$('nav-back').addEventListener('click', () => step(viewPly - 1));
-$('nav-forward').addEventListener('click', () => step(viewPly + 1));
+$('nav-back').addEventListener('click', () => step(state.ply - 1));
+$('nav-forward').addEventListener('click', () => step(state.ply + 1));
 $('nav-last').addEventListener('click', () => step(Infinity));
 $('moves').addEventListener('click', (event) => {
-  const ply = event.target.closest('[data-ply]')?.dataset.ply;
-  if (ply) step(Number(ply));
+  const id = event.target.closest('[data-node]')?.dataset.node;
+  if (!id || editor.isOpen()) return;
+  const find = (node) => (String(node.id) === id ? node : node.children.reduce((found, child) => found || find(child), null));
+  const node = find(record().root);
+  if (!node) return;
+  const path = tree.pathTo(node);
+  showLine(state.analysis ? tree.lineThrough(node) : state.line, path.length);
+  update();
 });
 addEventListener('keydown', (event) => {
-  if (event.target.closest('input, textarea, select')) return;
-  if (event.key === 'ArrowLeft') step(viewPly - 1);
-  else if (event.key === 'ArrowRight') step(viewPly + 1);
+  if (event.target.closest('input, textarea, select') || event.altKey || event.ctrlKey || event.metaKey) return;
+  const keys = {
+    ArrowLeft: () => step(state.ply - 1),
+    ArrowRight: () => step(state.ply + 1),
+    Home: () => step(0),
+    End: () => step(Infinity),
+    ArrowUp: () => stepVariation(-1),
+    ArrowDown: () => stepVariation(1),
+  };
+  if (!keys[event.key]) return;
+  event.preventDefault();
+  keys[event.key]();
 });

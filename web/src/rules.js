@@ -1,6 +1,6 @@
-// The rules and the notation of the page's games, on chessops: positions from FEN, moves in
-// UCI and SAN, the end of a game, Chess960 start positions and PGN in and out. No page state
-// here, so that node can run it too (web/test/rules_test.mjs).
+// The rules and the notation of the page's games, on chessops: positions from FEN (and why a
+// FEN is none), moves in UCI and SAN, the end of a game, Chess960 start positions. No page
+// state here, so that node can run it too (web/test/rules_test.mjs).
 import { Chess, castlingSide, normalizeMove } from './lib/chessops/chess.js';
 import { INITIAL_FEN, makeFen, parseFen } from './lib/chessops/fen.js';
 import { makeSan, makeSanAndPlay, parseSan } from './lib/chessops/san.js';
@@ -228,49 +228,141 @@ export function numberedMoves(pos, sans, ellipsis) {
   return words;
 }
 
-// Movetext for moves from start, numbered from the start's move number, wrapped at 80.
-function movetext(start, sans, result) {
-  const words = numberedMoves(positionFromFen(start), sans, '...');
-  words.push(result);
-  const lines = [''];
-  for (const word of words) {
-    const last = lines.length - 1;
-    if (lines[last] && lines[last].length + 1 + word.length > 80) lines.push(word);
-    else lines[last] = lines[last] ? `${lines[last]} ${word}` : word;
-  }
-  return lines.join('\n');
+// Whether text pasted is a FEN (one line whose first word is a board with ranks split by
+// slashes) rather than a PGN: 'fen', 'pgn' or 'empty'.
+export function textKind(text) {
+  const trimmed = text.trim();
+  if (!trimmed) return 'empty';
+  if (trimmed.includes('\n') || trimmed.startsWith('[')) return 'pgn';
+  return /^[pnbrqkPNBRQK1-8]*\/[pnbrqkPNBRQK1-8/]*(\s|$)/.test(trimmed) ? 'fen' : 'pgn';
 }
 
-const pgnValue = (text) => String(text).replaceAll('\\', '\\\\').replaceAll('"', '\\"');
+const PIECE_LETTERS = 'pnbrqkPNBRQK';
 
-// PGN of a game: tags in order (the seven first), then the start when it is not the
-// standard one (always in Chess960), the moves and the result.
-export function makeGamePgn(tags, start, sans, chess960 = false) {
-  const all = [...tags];
-  if (chess960 || start !== INITIAL_FEN) all.push(['SetUp', '1'], ['FEN', start]);
-  const result = tags.find(([name]) => name === 'Result')?.[1] || '*';
-  return all.map(([name, value]) => `[${name} "${pgnValue(value)}"]`).join('\n') + '\n\n' + movetext(start, sans, result) + '\n';
+// Why text is no FEN of a legal position, naming the field and what it expected, or null.
+export function fenProblem(text) {
+  const fields = text.trim().split(/\s+/);
+  const ranks = fields[0].split('/');
+  if (ranks.length !== 8) return `the board: ${ranks.length} ranks, expected 8 split by /`;
+  const squares = [];  // from a8 on, as the FEN lists them
+  for (const [i, rank] of ranks.entries()) {
+    let count = 0;
+    for (const c of rank) {
+      if (c >= '1' && c <= '8') {
+        count += Number(c);
+        for (let k = 0; k < Number(c); k++) squares.push(null);
+      } else if (PIECE_LETTERS.includes(c)) {
+        count++;
+        squares.push(c);
+      } else return `the board: "${c}" in rank ${8 - i} is no piece (expected one of ${PIECE_LETTERS} or a count of empty squares 1-8)`;
+    }
+    if (count !== 8) return `the board: rank ${8 - i} has ${count} squares, expected 8`;
+  }
+  if (fields.length < 2) return 'the side to move is missing: expected w or b after the board';
+  if (fields[1] !== 'w' && fields[1] !== 'b') return `the side to move: "${fields[1]}", expected w or b`;
+  const castling = fields[2] ?? '-';
+  if (castling !== '-' && !/^[KQkqA-Ha-h]+$/.test(castling)) return `castling rights: "${castling}", expected - or letters of K, Q, k, q or the rooks' files (A-H for White, a-h for Black)`;
+  const ep = fields[3] ?? '-';
+  const epRank = fields[1] === 'w' ? '6' : '3';
+  if (ep !== '-' && !new RegExp(`^[a-h]${epRank}$`).test(ep)) return `en passant square: "${ep}", expected - or a square on rank ${epRank}`;
+  for (const [i, name] of [[4, 'halfmove clock'], [5, 'move number']]) {
+    if (fields[i] !== undefined && !/^\d+$/.test(fields[i])) return `the ${name}: "${fields[i]}", expected a whole number`;
+  }
+  if (fields[5] === '0') return 'the move number: 0, expected 1 or more';
+  if (fields.length > 6) return `${fields.length} fields, expected at most 6 (board, side to move, castling, en passant, halfmove clock, move number)`;
+  for (const [king, side] of [['K', 'White'], ['k', 'Black']]) {
+    const n = squares.filter((p) => p === king).length;
+    if (n !== 1) return `the board: ${side} has ${n} kings, expected exactly one`;
+  }
+  const backRank = squares.slice(0, 8).concat(squares.slice(56)).some((p) => p === 'p' || p === 'P');
+  if (backRank) return 'the board: a pawn on the first or the last rank, where no pawn can stand';
+  // Each right needs its king and a rook on their first rank.
+  for (const c of castling === '-' ? '' : castling) {
+    const white = c === c.toUpperCase();
+    const row = white ? squares.slice(56) : squares.slice(0, 8);
+    const [king, rook] = white ? ['K', 'R'] : ['k', 'r'];
+    const kingFile = row.indexOf(king);
+    const side = white ? 'White' : 'Black';
+    if (kingFile < 0) return `castling rights: "${c}" but the ${side.toLowerCase()} king is not on its first rank`;
+    const upper = c.toUpperCase();
+    const files = upper === 'K' ? row.slice(kingFile + 1) : upper === 'Q' ? row.slice(0, kingFile) : [row['ABCDEFGH'.indexOf(upper)]];
+    if (!files.includes(rook)) return `castling rights: "${c}" but no ${side.toLowerCase()} rook ${upper === 'K' ? 'on the king\'s right' : upper === 'Q' ? 'on the king\'s left' : `on ${upper.toLowerCase()}${white ? 1 : 8}`}`;
+  }
+  const problem = setupProblem(fields.join(' '));
+  return problem && `the position: ${problem}`;
 }
 
-// The first game of a PGN text as { start, moves (UCI), tags, chess960 }, or { error }. The
-// PGN parser, and the variants it brings along, load with the first PGN read, not with the page.
-export async function readPgn(text) {
-  const { parsePgn } = await import('./lib/chessops/pgn.js');
-  const games = parsePgn(text);
-  if (games.length === 0) return { error: 'no game in the text' };
-  const game = games[0];
-  const tags = Object.fromEntries(game.headers);
-  const variant = (tags.Variant || 'standard').toLowerCase().replace(/[^a-z0-9]/g, '');
-  if (!['standard', 'chess960', 'fischerandom', 'fromposition'].includes(variant)) return { error: `variant ${tags.Variant} is not played here` };
-  const start = tags.FEN ? tags.FEN.trim() : INITIAL_FEN;
-  const pos = positionFromFen(start);
-  if (!pos) return { error: `not a legal start position: ${start}` };
-  const moves = [];
-  for (const node of game.moves.mainline()) {
-    const move = parseSan(pos, node.san);
-    if (!move) return { error: `illegal move ${node.san} after ${moves.length} plies` };
-    moves.push(makeUci(move));
-    pos.play(move);
+// Whether the castling rights of fen need Chess960's castling: a right whose king does not
+// stand on the e-file or whose rook does not stand in a corner.
+export function chess960Rights(fen) {
+  const pos = positionFromFen(fen);
+  if (!pos) return false;
+  for (const rook of pos.castles.castlingRights) {
+    const colour = rook < 8 ? 'white' : 'black';
+    const king = pos.board.kingOf(colour);
+    if (squareFile(rook) !== 0 && squareFile(rook) !== 7) return true;
+    if (king === undefined || squareFile(king) !== 4) return true;
   }
-  return { start: fenOf(positionFromFen(start)), moves, tags, chess960: variant === 'chess960' || variant === 'fischerandom' };
+  return false;
+}
+
+// A mate line the engine cut short (its PV ends before the mate it announces) carried on to
+// the mate: the side that mates keeps the first move that still forces it, the other side
+// any reply, for at most 3 more plies and a bounded count of positions. mate: moves to the
+// mate from pos's side (negative when pos's side is mated). Returns UCI moves.
+const mateLines = new Map();
+export function mateLine(pos, pv, mate) {
+  const line = [];
+  const at = pos.clone();
+  for (const text of pv) {
+    const move = legalMove(at, text);
+    if (!move) break;
+    at.play(move);
+    line.push(text);
+  }
+  const left = (mate > 0 ? 2 * mate - 1 : -2 * mate) - line.length;
+  if (at.isCheckmate() || left <= 0 || left > 3) return line;
+  const key = `${fenOf(at)}|${left}`;
+  if (!mateLines.has(key)) {
+    let budget = 20000;
+    const moves = (p) => [...p.allDests()].flatMap(([from, tos]) => [...tos].map((to) => ({ from, to, ...(p.board.get(from).role === 'pawn' && (to >= 56 || to < 8) ? { promotion: 'queen' } : {}) })));
+    // The moves that mate within n plies from p, the mating side to move; null when none does.
+    const mates = (p, n) => {
+      for (const move of moves(p)) {
+        if (--budget < 0) return null;
+        const q = p.clone();
+        q.play(move);
+        if (q.isCheckmate()) return [move];
+        if (n < 3 || q.isStalemate()) continue;
+        const replies = moves(q);
+        let rest = null;
+        const all = replies.every((reply) => {
+          const r = q.clone();
+          r.play(reply);
+          const found = mates(r, n - 2);
+          if (found && !rest) rest = [reply, ...found];
+          return !!found;
+        });
+        if (all && rest) return [move, ...rest];
+      }
+      return null;
+    };
+    // With an even count left the side mated is to move: any reply of its loses, the first taken.
+    let found = null;
+    if (left % 2 === 1) found = mates(at, left);
+    else {
+      for (const reply of moves(at)) {
+        const r = at.clone();
+        r.play(reply);
+        const rest = mates(r, left - 1);
+        if (rest) {
+          found = [reply, ...rest];
+          break;
+        }
+      }
+    }
+    if (mateLines.size > 50) mateLines.clear();
+    mateLines.set(key, found ? found.map((m) => makeUci(m)) : []);
+  }
+  return line.concat(mateLines.get(key));
 }

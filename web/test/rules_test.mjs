@@ -1,5 +1,5 @@
 // The page's rules module under node: Chess960 numbering, the result of a flag, the ends
-// of a game, castling as the engine and the board take it, PGN out and back in.
+// of a game, castling as the engine and the board take it, FEN told from PGN and its faults.
 //   node --test web/test/rules_test.mjs     (after bash web/build.sh: it loads web/dist)
 import assert from 'node:assert/strict';
 import test from 'node:test';
@@ -89,27 +89,54 @@ test('a position set up on the board', () => {
   }
 });
 
-test('PGN out and back in', async () => {
-  const start = rules.chess960Fen(3);
-  const moves = ['c1b3', 'c8b6', 'd1c3', 'd8c6', 'f1g1', 'f8e8'];
-  const { sans } = rules.replay(start, moves);
-  const tags = [['Event', 'e'], ['Site', 's'], ['Date', '2026.01.02'], ['Round', '-'], ['White', 'W "x"'], ['Black', 'B'], ['Result', '*'], ['Variant', 'Chess960']];
-  const pgn = rules.makeGamePgn(tags, start, sans, true);
-  assert.match(pgn, /^\[Event "e"\]\n\[Site "s"\]\n\[Date "2026.01.02"\]\n\[Round "-"\]\n\[White "W \\"x\\""\]\n\[Black "B"\]\n\[Result "\*"\]\n/);
-  assert.ok(pgn.includes(`[SetUp "1"]\n[FEN "${start}"]`));
-  assert.ok(pgn.endsWith('1. Nb3 Nb6 2. Nc3 Nc6 3. O-O O-O-O *\n'));
-  const read = await rules.readPgn(pgn);
-  assert.deepEqual([read.moves, read.chess960, read.tags.White], [moves, true, 'W "x"']);
+test('a FEN told from a PGN, and why a FEN is no position', () => {
+  for (const [text, kind] of [
+    ['', 'empty'],
+    [rules.INITIAL_FEN, 'fen'],
+    ['8/8/8/8/8/8/8/8', 'fen'],
+    ['1. e4 e5 *', 'pgn'],
+    ['[Event "x"]\n\n1. e4 *', 'pgn'],
+    ['e4 e5', 'pgn'],
+  ]) assert.equal(rules.textKind(text), kind, JSON.stringify(text));
+  for (const [fen, problem] of [
+    [rules.INITIAL_FEN, null],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1', /the board: 7 ranks/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1', /"X" in rank 1 is no piece/],
+    ['rnbqkbnr/pppppppp/36/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', /rank 6 has 9 squares/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR', /side to move is missing/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /side to move: "x"/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq - 0 1', /castling rights: "KQxq"/],
+    ['rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', /"k" but no black rook on the king's right/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e4 0 1', /en passant square: "e4", expected - or a square on rank 6/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1', /halfmove clock/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQQBNR w kq - 0 1', /White has 0 kings/],
+    ['4k3/8/8/8/8/8/8/4K2p w - - 0 1', /pawn on the first or the last rank/],
+    ['4k3/8/8/8/8/8/8/4R1K1 w - - 0 1', /not to move is in check/],
+  ]) {
+    const found = rules.fenProblem(fen);
+    if (problem) assert.match(found || '', problem, fen);
+    else assert.equal(found, null, fen);
+  }
+});
 
-  // A game from a position with Black to move numbers from there; long movetext wraps.
-  const black = rules.makeGamePgn([['Result', '*']], '4k3/8/8/8/8/8/8/R3K3 b - - 0 12', ['Kd7', 'Ra7+']);
-  assert.ok(black.endsWith('12... Kd7 13. Ra7+ *\n'));
-  const long = rules.makeGamePgn([['Result', '1/2-1/2']], rules.INITIAL_FEN, rules.replay(rules.INITIAL_FEN, Array(10).fill(['g1f3', 'g8f6', 'f3g1', 'f6g8']).flat()).sans);
-  assert.ok(long.split('\n').every((line) => line.length <= 80));
+test('castling rights that need Chess960', () => {
+  for (const [fen, chess960] of [
+    [rules.INITIAL_FEN, false],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1', false],  // the same rights by file
+    [rules.chess960Fen(0), true],  // bbqnnrkr, HFhf
+    ['4k3/8/8/8/8/8/8/4K1R1 w G - 0 1', true],  // a rook off its corner
+    ['8/8/8/8/8/8/8/R4K1k w Q - 0 1', true],   // a king off the e-file
+  ]) assert.equal(rules.chess960Rights(fen), chess960, fen);
+});
 
-  for (const [text, error] of [
-    ['', /no game/],
-    ['[Variant "Atomic"]\n\n1. e4 *', /not played here/],
-    ['1. e4 e5 2. Ke3 *', /illegal move Ke3 after 2 plies/],
-  ]) assert.match((await rules.readPgn(text)).error, error);
+test('a mate line cut short carried on to the mate', () => {
+  const pos = rules.positionFromFen('k7/8/2K5/8/8/8/8/7R w - - 0 1');  // 1. Kb6 Kb8 2. Rh8#
+  for (const [pv, mate, want] of [
+    [['c6b6'], 2, ['c6b6', 'a8b8', 'h1h8']],
+    [['c6b6', 'a8b8', 'h1h8'], 2, ['c6b6', 'a8b8', 'h1h8']],  // whole already
+    [['c6b6'], 5, ['c6b6']],  // too far to carry on: as the engine gave it
+  ]) assert.deepEqual(rules.mateLine(pos, pv, mate), want);
+  // From the side mated: 1... Kb8 2. Rh8#.
+  const black = rules.positionFromFen('k7/8/1K6/8/8/8/8/7R b - - 0 1');
+  assert.deepEqual(rules.mateLine(black, [], -1), ['a8b8', 'h1h8']);
 });
