@@ -8,8 +8,12 @@
 // same moves, loaded again to play on and to analyse; a game on a short clock played to a flag,
 // and a flag that is a draw; a reload that resumes a game with its clocks; a FEN set up and
 // played on (a promotion by the dialog); a position set up in the board editor and played
-// on; a Chess960 game with both castlings; the phone
-// layout; the page reloaded offline. Any console error of the page fails the test.
+// on; a Chess960 game with both castlings; three PGNs of the kinds players paste analysed,
+// shown and exported with every comment, NAG, variation, clock and tag (chessops referees);
+// a variation made, promoted and deleted, the keys, Copy FEN, the review in the PGN; the
+// PGN/FEN box and its reasons; premoves, moves right after the engine's, sounds, the thinking
+// hidden; the layout kept still while analysis runs; the phone layout; the page reloaded
+// offline. Any console error of the page fails the test.
 //
 //   node web/test/browser_test.mjs [--chromium /usr/bin/chromium] [--out build-web/browser-test]
 //                                  [--seed N] [--colour w|b] [--bench-nodes N]
@@ -24,7 +28,7 @@ import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import { Chess as Chess960 } from 'chessops/chess';
 import { parseFen } from 'chessops/fen';
-import { parsePgn } from 'chessops/pgn';
+import { parseComment, parsePgn } from 'chessops/pgn';
 import { makeSanAndPlay, parseSan } from 'chessops/san';
 import { makeSquare, parseUci } from 'chessops/util';
 import puppeteer from 'puppeteer-core';
@@ -126,6 +130,8 @@ async function clickSquare(page, square) {
   // The board redraws its squares when it turns (at a new game): find the square anew then.
   for (let i = 0; i < 40; i++) {
     const rect = await page.$(`#board rect[data-square="${square}"]`);
+    // As a person would, back to the board when the page was scrolled down to its boxes.
+    if (rect) await rect.evaluate((r) => r.scrollIntoView({ block: 'nearest' }));
     const box = rect && (await rect.boundingBox());
     if (box) return page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await new Promise((r) => setTimeout(r, 50));
@@ -415,8 +421,9 @@ async function checkEditor(page) {
 async function exportedPgn(page) {
   await page.evaluate(() => (document.getElementById('game-box').open = true));
   await page.$eval('#import-text', (area) => (area.value = ''));
+  await page.$eval('#notice', (p) => (p.textContent = ''));
   await page.click('#copy-pgn');
-  await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 5000 });
   const copied = await page.evaluate(async () => {
     try {
       return await navigator.clipboard.readText();
@@ -617,12 +624,17 @@ async function checkFlag(page) {
   if (!pgn.includes('[TimeControl "6+0"]') || !pgn.includes('[Result "0-1"]')) fail(`PGN of the game lost on time:\n${pgn}`);
   console.log(`clock 0.1 + 0: ${chess.history().length} plies, engine told "${go[go.length - 1].slice(2)}"; White's flag falls: "${result[1]}", clocks ${clocks.join(', ')}; PGN TimeControl 6+0`);
 
+  // The clock waits for the game's first move, as on chess sites; then White's flag falls.
   await setUpFen(page, '4k3/8/8/8/8/8/8/4K2Q w - - 0 1');
   await waitState(page, ['player']);
+  await new Promise((r) => setTimeout(r, 1500));
+  const idle = await clockText(page);
+  if (idle.join(' ') !== 'b 0:06.0 w 0:06.0') fail(`the clock ran before the first move: ${idle}`);
+  await playMove(page, { from: 'h1', to: 'h2' });
   await waitState(page, ['over'], 15000);
   const draw = await page.$eval('#result', (p) => [p.dataset.result, p.textContent]);
   if (draw[0] !== '1/2-1/2') fail(`White's flag against a bare king: "${draw[1]}"`);
-  console.log(`White's flag against a bare king: "${draw[1]}"`);
+  console.log(`clocks ${idle.join(', ')} 1.5 s after the set-up, before the first move; White's flag against a bare king: "${draw[1]}"`);
 }
 
 // A game on 3 + 2 reloaded mid-game: the same moves, the board and the clocks come back, and
@@ -634,12 +646,13 @@ async function checkReload(page) {
   const before = { moves: await shownMoves(page), clocks: await clockText(page) };
   await page.reload({ waitUntil: 'load' });
   await waitState(page, ['player']);
-  const after = { moves: await shownMoves(page), clocks: await clockText(page) };
+  const after = { moves: await shownMoves(page), clocks: await clockText(page), selector: await page.$eval('#time-control', (s) => s.value) };
   await boardMatches(page, chess, 'after the reload');
+  if (after.selector !== '3+2') fail(`after the reload of a 3 + 2 game the Clock selector shows ${after.selector}`);
   const drift = before.clocks.map((c, i) => Math.abs(seconds(c.split(' ')[1]) - seconds(after.clocks[i].split(' ')[1])));
   if (after.moves.join(' ') !== before.moves.join(' ') || drift.some((d) => d > 3)) fail(`reload: moves "${before.moves.join(' ')}" -> "${after.moves.join(' ')}", clocks ${before.clocks} -> ${after.clocks}`);
   await playSome(page, chess, 1);
-  console.log(`reload of a 3 + 2 game after ${before.moves.length} plies: the same moves, clocks ${before.clocks.join(', ')} -> ${after.clocks.join(', ')}; played on to ${chess.history().length} plies`);
+  console.log(`reload of a 3 + 2 game after ${before.moves.length} plies: the same moves, clocks ${before.clocks.join(', ')} -> ${after.clocks.join(', ')}, the Clock selector ${after.selector}; played on to ${chess.history().length} plies`);
 }
 
 // Chess960 position 3 (bqnnrkrb): in analysis, both sides' moves by clicks, White castling
@@ -728,6 +741,358 @@ async function checkChess960(page) {
   console.log(`Chess960 game against the engine, ${played.length} plies, every move legal; castlings ${castled.join(', ')}: ${played.join(' ')}`);
 }
 
+// Three PGNs of the kinds players paste: a site's export with clocks, comments, NAGs and a
+// variation; a set-up position with Black to move; Chess960 with both castlings.
+const PGN_KINDS = {
+  annotated: `[Event "Rated blitz game"]
+[Site "https://example.org/aBcD1234"]
+[Date "2024.03.09"]
+[Round "-"]
+[White "Anna"]
+[Black "Ben"]
+[Result "0-1"]
+[WhiteElo "1850"]
+[BlackElo "1790"]
+[TimeControl "180+2"]
+[ECO "C50"]
+[Termination "Normal"]
+
+1. e4 { [%clk 0:03:00] } 1... e5 { [%clk 0:02:59] } 2. Nf3 { [%clk 0:02:58] } 2... Nc6 { [%clk 0:02:58] } 3. Bc4 { [%clk 0:02:55] } 3... Nd4?! { A trap. [%clk 0:02:50] } 4. Nxe5?! { [%clk 0:02:40] } ( 4. Nxd4 exd4 5. c3 $14 ) 4... Qg5! { [%clk 0:02:45] } 5. Nxf7?? { Greed. [%clk 0:02:30] } 5... Qxg2 { [%clk 0:02:40] } 6. Rf1 { [%clk 0:02:20] } 6... Qxe4+ { [%clk 0:02:35] } 7. Be2 { [%clk 0:02:10] } 7... Nf3# { [%clk 0:02:34] } 0-1
+`,
+  'set-up, Black to move': `[Event "Endgame study"]
+[Site "?"]
+[Date "2023.11.02"]
+[Round "?"]
+[White "Carla"]
+[Black "Dan"]
+[Result "*"]
+[SetUp "1"]
+[FEN "8/5pk1/6p1/8/5P2/6P1/5K2/3r4 b - - 0 40"]
+
+{ Black to move holds. } 40... Rd2+ $1 { [%clk 0:10:00] } 41. Ke3 { [%clk 0:09:50] } ( 41. Kf3 Rd3+ 42. Ke4 $6 ) 41... Rg2 $5 42. g4 *
+`,
+  'Chess960, both castlings': `[Event "Chess960 casual"]
+[Site "?"]
+[Date "2024.01.05"]
+[Round "1"]
+[White "Erik"]
+[Black "Fay"]
+[Result "1/2-1/2"]
+[Variant "Chess960"]
+[SetUp "1"]
+[FEN "bqnnrkrb/pppppppp/8/8/8/8/PPPPPPPP/BQNNRKRB w GEge - 0 1"]
+
+1. Nb3 { [%clk 0:10:00] } 1... Nb6 { [%clk 0:10:00] } 2. Nc3 $1 Nc6 3. O-O { Short. } ( 3. e4 ) 3... O-O-O $2 { Long. } 1/2-1/2
+`,
+};
+
+// What a PGN holds, by chessops as the referee: counts of tags, comments (their words),
+// NAGs, variations and clocks, and the whole tree in one string to compare.
+function pgnFigures(text) {
+  const [game] = parsePgn(text);
+  const figures = { tags: game.headers.size, comments: (game.comments || []).length, nags: 0, variations: 0, clocks: 0 };
+  const tree = [[...game.headers].map(([k, v]) => `${k}=${v}`).join(';'), (game.comments || []).join('|')];
+  const walk = (node, depth) => {
+    node.children.forEach((child, i) => {
+      if (i > 0) figures.variations++;
+      const parsed = (child.data.comments || []).map(parseComment);
+      figures.nags += (child.data.nags || []).length;
+      figures.comments += parsed.filter((c) => c.text).length;
+      figures.clocks += parsed.filter((c) => c.clock !== undefined).length;
+      tree.push(`${depth}.${i} ${child.data.san} ${(child.data.nags || []).join(',')} ${parsed.map((c) => `${c.text}/${c.clock}`).join('|')}`);
+      walk(child, depth + 1);
+    });
+  };
+  walk(game.moves, 0);
+  return { figures, tree: tree.join('\n') };
+}
+
+const figureText = (f) => `${f.tags} tags, ${f.comments} comments, ${f.nags} NAGs, ${f.variations} variations, ${f.clocks} clocks`;
+
+async function pasteInto(page, text) {
+  await page.evaluate(() => (document.getElementById('game-box').open = true));
+  await page.$eval('#import-text', (area, t) => (area.value = t), text);
+}
+
+const treeShown = (page) =>
+  page.evaluate(() => ({
+    moves: [...document.querySelectorAll('#moves .move')].map((s) => s.textContent),
+    comments: document.querySelectorAll('#moves .comment').length,
+    nags: document.querySelectorAll('#moves .nag').length,
+    variations: document.querySelectorAll('#moves .variation').length,
+    clocks: document.querySelectorAll('#moves .clk').length,
+    info: document.getElementById('game-info').textContent,
+    names: [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.name').textContent} ${c.querySelector('.time').textContent}`).sort(),
+    current: document.querySelector('#moves .current')?.textContent || '',
+    a1Above: document.querySelector('#board rect[data-square="a1"]').getBoundingClientRect().y < document.querySelector('#board rect[data-square="a8"]').getBoundingClientRect().y,
+  }));
+
+// Each kind loaded to analyse: shown with its comments, NAGs, variations, clocks and players,
+// from the side to move at its start; exported again with all of it (chessops compares).
+async function checkPgnKinds(page) {
+  const figures = {};
+  for (const [kind, text] of Object.entries(PGN_KINDS)) {
+    await pasteInto(page, text);
+    await page.click('#analyse-pgn');
+    await waitState(page, ['analysis']);
+    await page.waitForFunction(() => !document.querySelector('#moves .current'), { timeout: 5000 });
+    await new Promise((r) => setTimeout(r, 400));  // the board turns
+    const input = pgnFigures(text);
+    const shown = await treeShown(page);
+    const [game] = parsePgn(text);
+    const blackFirst = / b /.test(game.headers.get('FEN') || '');
+    const want = [...game.moves.mainline()].map((n) => n.san.replace(/[?!]+$/, ''));
+    if (shown.moves.join(' ') !== want.join(' ') || shown.comments !== input.figures.comments || shown.nags !== input.figures.nags || shown.variations !== input.figures.variations || shown.clocks !== input.figures.clocks) {
+      fail(`${kind}: shown ${JSON.stringify(shown)}, the PGN has ${figureText(input.figures)}`);
+    }
+    const players = [game.headers.get('White'), game.headers.get('Black')];
+    if (!players.every((name) => shown.info.includes(name) && shown.names.some((n) => n.includes(name)))) fail(`${kind}: players ${players} not shown: ${shown.info}, clocks ${shown.names}`);
+    if (shown.a1Above !== blackFirst) fail(`${kind}: the board is not from the side to move at the start (a1 above a8: ${shown.a1Above})`);
+    if (kind === 'annotated') {
+      await page.click('#moves .move[data-ply="9"]');
+      await screenshot(page, 'annotated.png');
+      // The clocks at a move are its [%clk]: after 5. Nxf7?? White has 2:30, Black 2:45.
+      const at = await treeShown(page);
+      if (at.names.join(' ') !== 'b Ben 2:45 w Anna 2:30') fail(`clocks after 5. Nxf7: ${at.names}`);
+      await page.click('#nav-first');
+    }
+    const out = await exportedPgn(page);
+    const output = pgnFigures(out);
+    figures[kind] = `in ${figureText(input.figures)}; out ${figureText(output.figures)}`;
+    if (output.tree !== input.tree) fail(`${kind}: the PGN exported differs from the one read:\n${out}\n---\n${output.tree}\n---\n${input.tree}`);
+    console.log(`PGN ${kind}: ${figures[kind]}; shown: ${shown.comments} comments, ${shown.nags} NAGs, ${shown.variations} variations, ${shown.clocks} clocks, "${shown.info}", clocks ${shown.names.join(', ')}`);
+  }
+  return figures;
+}
+
+// A move in analysis where the game goes on starts a variation; promoted it becomes the main
+// line, deleted the game is as it was. Home, End, left, right, up and down step through it.
+async function checkVariations(page) {
+  const text = PGN_KINDS.annotated;
+  await pasteInto(page, text);
+  await page.click('#analyse-pgn');
+  await waitState(page, ['analysis']);
+  await page.waitForFunction(() => !document.querySelector('#moves .current'), { timeout: 5000 });
+  await new Promise((r) => setTimeout(r, 400));
+  const plies = (await shownMoves(page)).length;
+  await page.click('#moves .move[data-ply="2"]');
+  await playMove(page, { from: 'd2', to: 'd4' });
+  await page.waitForFunction(() => document.querySelector('#moves .current')?.textContent === 'd4', { timeout: 5000 });
+  const made = await treeShown(page);
+  const isVariation = await page.$eval('#moves .current', (s) => s.classList.contains('vmove'));
+  if (made.moves.length !== plies || !isVariation) fail(`a move in analysis: ${made.moves.length} main line moves of ${plies}, a variation: ${isVariation}`);
+  await screenshot(page, 'variation.png');
+  // Up and down: from d4 to the main line's Nf3 and back.
+  await page.keyboard.press('ArrowUp');
+  const up = (await treeShown(page)).current;
+  await page.keyboard.press('ArrowDown');
+  const down = (await treeShown(page)).current;
+  await page.click('#promote');
+  const promoted = await shownMoves(page);
+  await page.click('#delete-move');
+  const back = await shownMoves(page);
+  await page.keyboard.press('End');
+  const end = (await treeShown(page)).current;
+  await page.keyboard.press('Home');
+  const home = (await treeShown(page)).current;
+  for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowLeft');
+  const twoOn = (await treeShown(page)).current;
+  if (up !== 'Nf3' || down !== 'd4' || promoted.join(' ') !== 'e4 e5 d4' || back.length !== plies || end !== 'Nf3#' || home !== '' || twoOn !== 'e5') {
+    fail(`variations and keys: up ${up}, down ${down}, promoted ${promoted.join(' ')}, after delete ${back.length} plies, End ${end}, Home "${home}", two on ${twoOn}`);
+  }
+  const out = await exportedPgn(page);
+  if (pgnFigures(out).tree !== pgnFigures(text).tree) fail(`after promote and delete the PGN differs:\n${out}`);
+  // Copy FEN of the position shown.
+  await page.$eval('#notice', (p) => (p.textContent = ''));
+  await page.click('#copy-fen');
+  await page.waitForFunction(() => /FEN/.test(document.getElementById('notice').textContent), { timeout: 5000 });
+  const fen = await page.evaluate(() => navigator.clipboard.readText());
+  const wantFen = new Chess();
+  wantFen.move('e4');
+  wantFen.move('e5');
+  if (fen !== wantFen.fen()) fail(`Copy FEN gave ${fen}, not ${wantFen.fen()}`);
+  console.log(`analysis: d4 at move 2 a variation (the main line keeps its ${plies} plies); up ${up}, down ${down}; promoted: ${promoted.join(' ')}; deleted: ${back.length} plies, PGN as read; End ${end}, Home, two on ${twoOn}; Copy FEN ${fen}`);
+
+  // The review: its marks NAGs and its scores [%eval] in the PGN, the comments kept.
+  await pasteInto(page, PGN_KINDS['set-up, Black to move']);
+  await page.click('#analyse-pgn');
+  await waitState(page, ['analysis']);
+  await page.waitForFunction(() => !document.querySelector('#moves .current'), { timeout: 5000 });
+  await page.click('#review');
+  await page.waitForFunction(() => /^Reviewed/.test(document.getElementById('review-summary').textContent), { timeout: 30000, polling: 100 });
+  const reviewed = await exportedPgn(page);
+  const [game] = parsePgn(reviewed);
+  const evals = [...game.moves.mainlineNodes()].map((n) => (n.data.comments || []).map(parseComment).find((c) => c.evaluation)?.evaluation);
+  const words = pgnFigures(reviewed).figures;
+  if (!evals.every(Boolean) || words.comments !== pgnFigures(PGN_KINDS['set-up, Black to move']).figures.comments) fail(`the reviewed PGN: evals ${JSON.stringify(evals)}:\n${reviewed}`);
+  console.log(`review in the PGN: [%eval] on each of the ${evals.length} moves (${evals.map((e) => e && ('mate' in e ? `#${e.mate}` : e.pawns)).join(' ')}), the comments kept`);
+}
+
+// The one box: a FEN or a PGN told by its content; a bad FEN's reason beside the box, the
+// game left alone; Chess960 castling rights by file set up Chess960 whatever the selector.
+async function checkBox(page) {
+  await page.select('#variant', 'standard');
+  await page.select('#time-control', 'move:100');
+  await page.select('#colour', 'w');
+  const asked = dialogs.length;
+  const before = await pageFen(page);
+  await pasteInto(page, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1');
+  await page.click('#analyse-pgn');
+  const problem = await page.$eval('#import-problem', (p) => (p.hidden ? '' : p.textContent));
+  const box = await page.$eval('#game-box', (d) => {
+    d.scrollIntoView({ block: 'center' });
+    const r = d.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  await page.screenshot({ path: path.join(options.out, 'bad-fen.png'), clip: { x: Math.max(0, box.x - 10), y: Math.max(0, box.y - 10), width: box.width + 20, height: box.height + 20 } });
+  if (!/ranks/.test(problem) || dialogs.length !== asked || (await pageFen(page)) !== before) fail(`bad FEN: "${problem}", asked ${dialogs.length - asked} times`);
+  const said = [problem];
+  for (const [fen, want] of [
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /side to move/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQQBNR w KQkq - 0 1', /0 kings/],
+  ]) {
+    await pasteInto(page, fen);
+    await page.click('#load-pgn');
+    const text = await page.$eval('#import-problem', (p) => (p.hidden ? '' : p.textContent));
+    if (!want.test(text)) fail(`bad FEN ${fen}: "${text}"`);
+    said.push(text);
+  }
+  // A FEN given to Load PGN: played from there, the player with the side to move.
+  const fen = 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3';
+  await pasteInto(page, fen);
+  await page.click('#load-pgn');
+  await page.waitForFunction((f) => self.mavo.state().game.start === f && document.body.dataset.state === 'player', { timeout: 5000 }, fen);
+  const loaded = await pageFen(page);
+  if (loaded !== fen || (await page.$eval('#import-problem', (p) => !p.hidden))) fail(`a FEN loaded: ${loaded}`);
+  // Chess960 by its castling rights, with Variant Standard.
+  const chess960 = 'bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1';
+  await pasteInto(page, chess960);
+  await page.click('#set-up-fen');
+  await page.waitForFunction(() => self.mavo.state().game.chess960, { timeout: 5000 }).catch(() => {});
+  const state960 = await page.evaluate(() => self.mavo.state().game);
+  const notice960 = await page.$eval('#notice', (p) => p.textContent);
+  if (!state960.chess960 || !/Chess960/.test(notice960)) fail(`HFhf with Variant Standard: chess960 ${state960.chess960}, "${notice960}"`);
+  console.log(`the box: ${said.map((t) => `"${t}"`).join('; ')} beside it, nothing asked; a FEN to Load PGN played from ${loaded}; HFhf with Variant Standard: "${notice960}"`);
+}
+
+// While analysis runs and the shown position changes, the move list and the buttons keep
+// their place; the bar's label fits it at every score and the bar turns with the board; the
+// win/draw/loss figures come under the board (an engine made to send them) in their slot.
+async function checkSteadyLayout(browser) {
+  const { page, close } = await patchedPage(browser, [
+    {
+      file: 'worker.js',
+      from: 'print: (line) => postMessage({ line }),',
+      to: "print: (line) => postMessage({ line: / score cp /.test(line) ? line.replace(' pv ', ' wdl 310 480 210 pv ') : line }),",
+    },
+  ]);
+  await pasteInto(page, PGN_KINDS.annotated);
+  await page.click('#analyse-pgn');
+  await waitState(page, ['analysis']);
+  await page.evaluate(() => {
+    document.getElementById('game-box').open = false;
+    scrollTo(0, 0);
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, { timeout: 10000 });
+  const sample = () =>
+    page.evaluate(() => {
+      const top = (id) => Math.round(document.getElementById(id).getBoundingClientRect().top * 10) / 10;
+      const text = document.getElementById('evalbar-text');
+      const wdl = document.getElementById('wdl');
+      return { moves: top('moves'), nav: top('nav-first'), review: top('review'), fits: text.scrollWidth <= document.getElementById('evalbar').clientWidth, label: text.textContent, wdl: wdl.textContent, wdlHeight: wdl.offsetHeight };
+    });
+  const first = await sample();
+  let jump = 0, samples = 0;
+  const labels = new Set(), unfit = new Set(), wdls = new Set(), heights = new Set();
+  let last = first;
+  for (let ply = 0; ply <= 14; ply++) {
+    for (let i = 0; i < 8; i++) {
+      const now = await sample();
+      jump = Math.max(jump, Math.abs(now.moves - last.moves), Math.abs(now.nav - last.nav), Math.abs(now.review - last.review), Math.abs(now.moves - first.moves));
+      labels.add(now.label);
+      if (!now.fits) unfit.add(now.label);
+      if (now.wdl) wdls.add(now.wdl);
+      heights.add(now.wdlHeight);
+      last = now;
+      samples++;
+      await new Promise((r) => setTimeout(r, 60));
+    }
+    await page.click('#nav-forward').catch(() => {});
+  }
+  await page.click('#flip');
+  await new Promise((r) => setTimeout(r, 700));
+  const flipped = await page.evaluate(() => ({ flipped: document.getElementById('evalbar').dataset.flipped, top: getComputedStyle(document.getElementById('evalbar-white')).top }));
+  await close();
+  if (jump > 0) fail(`the move list or the buttons moved by ${jump} px during analysis`);
+  if (unfit.size) fail(`the bar's label does not fit at ${[...unfit].join(', ')}`);
+  if (!wdls.size || heights.size !== 1) fail(`win/draw/loss figures: ${[...wdls].join(' | ')}, slot heights ${[...heights].join(', ')}`);
+  if (flipped.flipped !== 'true' || flipped.top !== '0px') fail(`the bar does not turn with the board: ${JSON.stringify(flipped)}`);
+  console.log(`steady layout: ${samples} samples over 15 positions of analysis: the largest jump of the move list's top (and of the buttons') ${jump} px; bar labels ${[...labels].filter(Boolean).join(' ')} all fit; win/draw/loss "${[...wdls][0]}" in a ${[...heights][0]} px slot; the bar turned with the board`);
+  return jump;
+}
+
+// Play comfort: the engine's thinking hidden by default, a premove played at once after the
+// engine's move and one cancelled by a click elsewhere, moves made the moment the engine's
+// move shows taken, sounds counted and switched off.
+async function checkComfort(page) {
+  await page.select('#variant', 'standard');
+  await page.select('#colour', 'w');
+  await page.select('#time-control', 'move:1000');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  const hidden = !(await page.$eval('#info', (t) => t.checkVisibility()));
+  await page.click('#show-thinking');
+  const shownThinking = await page.$eval('#info', (t) => t.checkVisibility());
+  await page.click('#show-thinking');
+  const sounds0 = (await page.evaluate(() => self.mavo.state())).sounds;
+  // A premove cancelled by a click elsewhere, while the engine thinks for 2 s.
+  await page.select('#time-control', 'move:2000');
+  await playMove(page, { from: 'e2', to: 'e4' });
+  await waitState(page, ['engine']);
+  await playMove(page, { from: 'g1', to: 'f3' });
+  const made = (await page.evaluate(() => self.mavo.state())).premove;
+  await clickSquare(page, 'a5');
+  const cancelled = (await page.evaluate(() => self.mavo.state())).premove;
+  await waitState(page, ['player']);
+  await new Promise((r) => setTimeout(r, 300));
+  const afterCancel = (await shownMoves(page)).length;
+  // A premove played the moment the engine has moved.
+  await playMove(page, { from: 'd2', to: 'd4' });
+  await waitState(page, ['engine']);
+  await playMove(page, { from: 'g1', to: 'f3' });
+  const premove = (await page.evaluate(() => self.mavo.state())).premove;
+  await page.waitForFunction(() => document.querySelectorAll('#moves .move').length >= 5, { timeout: 10000, polling: 20 }).catch(() => {});
+  const fifth = (await shownMoves(page))[4];
+  await waitState(page, ['player']);
+  const sounds1 = (await page.evaluate(() => self.mavo.state())).sounds;
+  if (!hidden || !shownThinking || !made || cancelled || afterCancel !== 2 || !premove || fifth !== 'Nf3' || sounds1 - sounds0 < 6) {
+    fail(`comfort: thinking hidden ${hidden}, shown ${shownThinking}; premove ${JSON.stringify(made)} cancelled to ${JSON.stringify(cancelled)} (${afterCancel} moves); premove ${JSON.stringify(premove)} played as ${fifth}; sounds ${sounds1 - sounds0}; moves ${(await shownMoves(page)).join(' ')}`);
+  }
+  // Moves made the moment the engine's move shows.
+  await page.select('#time-control', 'move:100');
+  await page.click('#new-game');
+  await waitState(page, ['player']);
+  await page.click('#sounds');  // off
+  let taken = 0;
+  const pairs = [['e2', 'e4'], ['d2', 'd4'], ['g1', 'f3'], ['b1', 'c3'], ['f1', 'e2']];
+  for (const [i, [from, to]] of pairs.entries()) {
+    await clickSquare(page, from);
+    await clickSquare(page, to);
+    try {
+      await page.waitForFunction((k) => document.querySelectorAll('#moves .move').length >= k, { timeout: 10000, polling: 'mutation' }, 2 * i + 2);
+      taken++;
+    } catch {
+      break;
+    }
+  }
+  await page.waitForFunction(() => document.body.dataset.state === 'player', { timeout: 10000 });
+  const quiet = (await page.evaluate(() => self.mavo.state())).sounds;
+  await page.click('#sounds');  // on again, as the player had it
+  if (taken !== pairs.length || quiet !== sounds1) fail(`moves right after the engine's: ${taken} of ${pairs.length} taken; sounds while off ${quiet - sounds1}`);
+  console.log(`comfort: thinking hidden in play by default (shown when asked); a premove g1f3 cancelled by a click on a5; premove g1f3 played the moment the engine had moved, as ${fifth}; ${sounds1 - sounds0} sounds for 6 moves, none when off; ${taken} of ${pairs.length} moves made the moment the engine's move showed taken`);
+}
+
 // The phone: the board fills the width, nothing sticks out sideways, and a move by a tap
 // is answered.
 async function checkPhone(browser, url) {
@@ -742,7 +1107,9 @@ async function checkPhone(browser, url) {
   for (const [from, to] of [['e2', 'e4'], ['d2', 'd4']]) {
     const n = (await shownMoves(page)).length;
     for (const square of [from, to]) {
-      const box = await (await page.$(`#board rect[data-square="${square}"]`)).boundingBox();
+      const rect = await page.$(`#board rect[data-square="${square}"]`);
+      await rect.evaluate((r) => r.scrollIntoView({ block: 'nearest' }));
+      const box = await rect.boundingBox();
       await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     }
     await page.waitForFunction((k) => document.querySelectorAll('#moves .move').length >= k + 2, { timeout: 20000 }, n);
@@ -756,7 +1123,15 @@ async function checkPhone(browser, url) {
   const moves = await shownMoves(page);
   await screenshot(page, 'phone.png');
   if (layout.scroll > 390 || layout.board < 340 || !layout.clocks.every(Boolean) || moves.length !== 4) fail(`phone layout: ${JSON.stringify(layout)}, moves ${moves.join(' ')}`);
-  console.log(`phone 390x844: page width ${layout.scroll} px, board ${layout.board} px, clocks shown; two moves by taps answered: ${moves.join(' ')}`);
+  // Controls a finger can hit: every button and select shown at least 40 px high.
+  await page.evaluate(() => document.querySelectorAll('details').forEach((d) => (d.open = true)));
+  const low = await page.evaluate(() => [...document.querySelectorAll('button, select, input[type="number"]')].filter((e) => e.checkVisibility() && e.getBoundingClientRect().height < 40).map((e) => `${e.id || e.textContent} ${e.getBoundingClientRect().height}`));
+  if (low.length) fail(`phone controls under 40 px: ${low.join(', ')}`);
+  await page.click('#analyse');
+  await waitState(page, ['analysis']);
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length >= 1, { timeout: 10000 });
+  await screenshot(page, 'phone-analysis.png');
+  console.log(`phone 390x844: page width ${layout.scroll} px, board ${layout.board} px, clocks shown, every control 40 px high or more; two moves by taps answered: ${moves.join(' ')}`);
   await page.close();
 }
 
@@ -970,9 +1345,16 @@ async function main() {
     await checkPromotion(page);
     await checkEditor(page);
     await checkChess960(page);
+    const figures = await checkPgnKinds(page);
+    await checkVariations(page);
+    await checkBox(page);
+    await checkComfort(page);
+    const jump = await checkSteadyLayout(browser);
     await checkPhone(browser, url);
     await checkOffline(browser);
-    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png editor.png chess960.png phone.png`);
+    console.log(`screenshots in ${options.out}: mid-game.png game-end.png review.png analysis.png clock.png editor.png chess960.png annotated.png variation.png bad-fen.png phone.png phone-analysis.png`);
+    for (const [kind, text] of Object.entries(figures)) console.log(`round trip, ${kind}: ${text}`);
+    console.log(`largest jump of the move list during analysis: ${jump} px`);
   } catch (error) {
     fail(String(error && error.stack ? error.stack : error));
   } finally {
