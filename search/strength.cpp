@@ -29,10 +29,11 @@ struct Point {
 constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
                                   {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
 
-// The setting's raw strength, linear in between: from games at raw strengths 920 to 2000
+// The setting's raw strength, linear in between: from games at raw strengths 820 to 2000
 // against the rating ladder at 10 s + 0.1 s (tools/levels/tuning), where the rating climbs
-// about 0.85 points for each raw point.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 820}, {1000, 1030}, {1400, 1460}, {1600, 1700}, {MAX_ELO, 1895}};
+// about one point for each raw point. The anchors play by the clock and the levels by their
+// node targets, so on a busier machine the levels measure higher.
+constexpr Point CALIBRATION[] = {{MIN_ELO, 500}, {1000, 880}, {1400, 1460}, {1600, 1620}, {MAX_ELO, 1895}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
