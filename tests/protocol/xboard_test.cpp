@@ -604,7 +604,10 @@ TEST(XboardPonder, EasyGivesNoHintAndHintRepeatsTheExpectedReply) {
   XboardSession s;
   s.send("new");
   s.send("easy");
-  s.send("level 0 0:03 0");
+  // A depth, not a clock, ends each search: a move found by a search cut at depth 1 on a
+  // loaded machine has no reply to hint.
+  s.send("st 30");
+  s.send("sd 3");
   s.send("go");
   s.wait_for("move .*");
   s.send("hint");
