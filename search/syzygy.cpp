@@ -2,9 +2,16 @@
 // square order; its en passant "none" (NO_SQUARE) is Fathom's 0.
 #include "search/syzygy.h"
 
+#include <cstring>
+
+#include "engine/engine.h"
+
+#if MAVO_SYZYGY
+
+#include <tbprobe.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,15 +19,8 @@
 
 #include "board/bitboard.h"
 #include "board/movegen.h"
-#include "engine/engine.h"
 #include "platform/platform.h"
 #include "search/tt.h"
-
-#if MAVO_SYZYGY
-#include <tbprobe.h>
-#endif
-
-#if MAVO_SYZYGY
 
 namespace {
 
