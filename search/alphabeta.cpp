@@ -221,6 +221,11 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   // Step 3. The horizon: quiescence settles the captures.
   if (depth == 0) return quiescence(beta - 1, beta, ply, ctx, NO_STAND_PAT);
 
+  // Whether step 5 will try the null move: its child's bucket then loads during step 4.
+  const bool null_move_allowed = probe != TT_AVOID_NULL && pos->material[WHITE] > NULL_MOVE_MATERIAL &&
+                                 pos->material[BLACK] > NULL_MOVE_MATERIAL && !parent->null_move_made && !pos->in_check;
+  if (null_move_allowed) prefetch_child(ctx, NULL_MOVE);
+
   // Step 4 (futility 2 +- 47 Elo, razoring 24 +- 56 Elo). Futility (depth 1) and razoring
   // (depth 2): after a quiet move, a position far below beta is unlikely to reach it with the
   // moves left, so it is left to quiescence, which starts from the evaluation already made.
@@ -235,8 +240,7 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   // Step 5 (53 +- 58 Elo). Null move: if passing still holds beta at a reduced depth, a real
   // move would too. Not in check, not twice in a row, not with little material (zugzwang),
   // and not where the table says it fails.
-  if (probe != TT_AVOID_NULL && pos->material[WHITE] > NULL_MOVE_MATERIAL && pos->material[BLACK] > NULL_MOVE_MATERIAL &&
-      !parent->null_move_made && !pos->in_check) {
+  if (null_move_allowed) {
     ++stats->null_tries;
     make_move(pos, NULL_MOVE);
     node->null_move_made = true;
