@@ -14,13 +14,13 @@ static_assert(FEN_STANDARD == 0 && FEN_XFEN == 1 && FEN_CHESS960 == 2 && FEN_ARE
 constexpr EngineOption OPTIONS[] = {
     {.name = "Hash", .xboard_name = "Transposition_Table_MB", .type = OPTION_SPIN, .effect = EFFECT_TABLE_SIZE,
      .default_value = DEFAULT_TT_MB, .min = 1, .max = MAX_TABLE_MB, .zero_refused = true,
-     .field = [](Engine* e) { return &e->tt.size_mb; }},
+     .field = [](Engine* e) { return &e->tt.size_mb; }, .table = TABLE_TT},
     {.name = "Eval_Cache_MB", .xboard_name = "Eval_Cache_MB", .type = OPTION_SPIN, .effect = EFFECT_TABLE_SIZE,
      .default_value = DEFAULT_EVAL_CACHE_MB, .min = 1, .max = MAX_TABLE_MB, .zero_refused = true,
-     .field = [](Engine* e) { return &e->eval_cache_mb; }},
+     .field = [](Engine* e) { return &e->eval_cache_mb; }, .table = TABLE_EVAL_CACHE},
     {.name = "Pawn_Info_Cache_MB", .xboard_name = "Pawn_Info_Cache_MB", .type = OPTION_SPIN,
      .effect = EFFECT_TABLE_SIZE, .default_value = DEFAULT_PAWN_CACHE_MB, .min = 1, .max = MAX_TABLE_MB,
-     .zero_refused = true, .field = [](Engine* e) { return &e->pawn_cache_mb; }},
+     .zero_refused = true, .field = [](Engine* e) { return &e->pawn_cache_mb; }, .table = TABLE_PAWN_CACHE},
     {.name = "Clear_Hash", .type = OPTION_BUTTON, .effect = EFFECT_CLEAR_TABLES},
     // The interface says whether it will send "go ponder"; the engine needs nothing kept.
     {.name = "Ponder", .default_value = 1},

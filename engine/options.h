@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/table_memory.h"
+
 struct Engine;
 
 enum OptionType : int { OPTION_SPIN, OPTION_CHECK, OPTION_BUTTON, OPTION_COMBO, OPTION_STRING };
@@ -12,7 +14,7 @@ enum OptionType : int { OPTION_SPIN, OPTION_CHECK, OPTION_BUTTON, OPTION_COMBO, 
 // What setting an option does.
 enum OptionEffect : int {
   EFFECT_STORE,         // the value is kept in its field (a spin brought into its range)
-  EFFECT_TABLE_SIZE,    // the hash table whose size the field holds is resized to the value
+  EFFECT_TABLE_SIZE,    // the row's hash table is resized to the value (its field keeps the size)
   EFFECT_FEN_VERSION,   // the castling notation, for the games to come and at once
   EFFECT_CLEAR_TABLES,  // a button: the hash tables are cleared
   EFFECT_REFUSED,       // shown for the interfaces' sake; setting it fails
@@ -29,6 +31,7 @@ struct EngineOption {
   bool zero_refused = false;  // 0, or a value that is no number, is refused, not brought into range
   int32_t* (*field)(Engine* engine) = nullptr;  // where the value is kept; null: nowhere
   const char* const* vars = nullptr;            // a combo's choices, null-ended
+  HashTable table = TABLE_COUNT;                // the table an EFFECT_TABLE_SIZE option sizes
 };
 
 // The rows, in the order UCI and xboard show them.

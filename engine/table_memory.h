@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The three tables, as the options that size them name them.
+enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2, TABLE_COUNT = 3 };
+
 // One hash table: a power-of-two array of entries indexed by the low bits of a key.
 struct TableHandle {
   void* memory;         // 64-byte aligned entries; null when there are none

@@ -1,7 +1,6 @@
 // The option table as the front ends read it.
 #pragma once
 
-struct Engine;
 struct EngineOption;
 
 // The option's name under the protocol (PROTOCOL_UCI or PROTOCOL_XBOARD); null when that
@@ -10,5 +9,3 @@ const char* option_name(const EngineOption* option, int protocol);
 // The first option, in table order, whose name under the protocol the text begins with; null
 // when there is none.
 const EngineOption* find_option(const char* text, int protocol);
-// The hash table (a HashTable) whose size an EFFECT_TABLE_SIZE option keeps.
-int option_table(Engine* engine, const EngineOption* option);

@@ -155,7 +155,7 @@ int set_option_value(Session* session, const EngineOption* option, WordReader* w
   if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
   const int clamped = clamp_option(option->name, value, option->min, option->max);
   if (option->effect == EFFECT_TABLE_SIZE)
-    return set_table_size(session, option_table(&session->engine, option), clamped) ? OPTION_DONE : OPTION_FAILED;
+    return set_table_size(session, option->table, clamped) ? OPTION_DONE : OPTION_FAILED;
   if (option->effect == EFFECT_THREADS) {
     session->engine.threads = set_search_threads(&session->search, clamped);
     return OPTION_DONE;

@@ -199,7 +199,7 @@ int option(Session* session, const char* word, WordReader* words) {
     return 0;
   }
   if (entry->effect == EFFECT_TABLE_SIZE) {
-    set_table(session, option_table(&session->engine, entry), value);
+    set_table(session, entry->table, value);
     return 1;
   }
   int32_t* field = entry->field(&session->engine);

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/table_memory.h"
+
 struct Engine;
 struct SearchContext;
-struct TableHandle;
-
-enum HashTable : int { TABLE_TT = 0, TABLE_EVAL_CACHE = 1, TABLE_PAWN_CACHE = 2, TABLE_COUNT = 3 };
 
 // The handle of one table: the engine's for the transposition table, the context's for a cache.
 TableHandle* table_handle(SearchContext* ctx, int table);
