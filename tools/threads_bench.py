@@ -6,6 +6,10 @@ to reach the depth (the main thread's) and its ratio to one thread's: the geomet
 the per-position ratios, so that no single long position decides it.
 
 Usage: tools/threads_bench.py [--depth D] [--threads 1,2,4,8] [--positions N] [--hash MB] [ENGINE]
+       tools/threads_bench.py --stops N [--threads 8] [ENGINE]
+
+--stops N: instead, N searches ("go infinite", stopped after 50 to 500 ms) at the largest
+thread count, and the time from "stop" to "bestmove": the worst, the median and the mean.
 
 A figure of speed, not a test: run it on an otherwise idle machine with at least as many
 cores as the largest thread count.
@@ -47,6 +51,30 @@ def search(engine, fen, depth, timeout):
         ms = int(words[words.index("time") + 1])
 
 
+def stop_latency(command, threads, stops, fens):
+    """Milliseconds from each "stop" to its "bestmove", stamped as the lines arrive."""
+    import random
+    rng = random.Random(1)
+    times = []
+    with EngineProcess(command, "engine") as engine:
+        engine.send("uci")
+        engine.expect("uciok", 10)
+        engine.send(f"setoption name Threads value {threads}")
+        for k in range(stops):
+            engine.send(f"position fen {fens[k % len(fens)]}")
+            engine.send("isready")
+            engine.expect("readyok", 60)
+            engine.send("go infinite")
+            time.sleep(rng.uniform(0.05, 0.5))
+            sent = time.monotonic()
+            engine.send("stop")
+            arrived, _ = engine.expect(first_word("bestmove"), 30)
+            times.append((arrived - sent) * 1000)
+    times.sort()
+    print(f"{stops} stops at {threads} threads: worst {times[-1]:.1f} ms, median {times[len(times) // 2]:.1f} ms, "
+          f"mean {sum(times) / len(times):.1f} ms")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--depth", type=int, default=13)
@@ -54,11 +82,15 @@ def main():
     p.add_argument("--positions", type=int, default=30)
     p.add_argument("--hash", type=int, default=128)
     p.add_argument("--timeout", type=float, default=600, help="seconds for one search")
+    p.add_argument("--stops", type=int, help="measure the time from stop to bestmove instead")
     engine_argument(p)
     args = p.parse_args()
     command = engine_command(args.engine)
     fens = bench_positions()[:args.positions]
     counts = [int(t) for t in args.threads.split(",")]
+    if args.stops:
+        stop_latency(command, max(counts), args.stops, fens)
+        return
     results = {}
     for threads in counts:
         with EngineProcess(command, "engine") as engine:
