@@ -3,7 +3,9 @@
 // is answered, refused values that keep the previous ones, and help at the console.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/protocol/transcript.h"
@@ -117,9 +119,11 @@ TEST(XboardClients, AnalysisOfAFinishedGameWaitsForAChange) {
 // move's own); the ponder search's lines follow. An interface that sends nothing gets them
 // after a short wait.
 TEST(XboardClients, PonderOutputWaitsForTheInterfacesPing) {
+  // A depth, not a clock, ends each search: a loaded machine must not cut a move to one
+  // without a reply to ponder on. The ponder search may so end before the ping comes.
   XboardSession s(30);
   s.send("new");
-  s.send("level 0 0:10 0");
+  s.send("sd 6");
   s.send("hard");
   s.send("post");
   s.send("go");
@@ -129,6 +133,8 @@ TEST(XboardClients, PonderOutputWaitsForTheInterfacesPing) {
     ASSERT_FALSE(move.empty());
     std::string hint;
     if (round < 2) {
+      // Late enough that the ponder search has lines to show, well within the hold.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       s.send("ping " + std::to_string(round));
       const std::vector<std::string> before = s.wait_for("pong " + std::to_string(round));
       ASSERT_EQ(before.size(), 2u) << join_lines(before);
