@@ -5,7 +5,6 @@
 // FEN in and out); below them rules.js, tree.js, game.js, uci.js, review.js, editor.js and
 // views.js, which keep no page state. This file wires them together and starts the engine.
 import * as games from './game.js';
-import { MEASURED_LEVELS } from './levels.js';
 import { client, hooks, state } from './page.js';
 import { pgnOf } from './box.js';
 import { beginGame, bestMove, drawClocks, engineToMove, mayDiscard, readInfo, start } from './play.js';
@@ -19,7 +18,7 @@ const SETTINGS_KEY = 'mavo.settings';
 function readOption(option) {
   if (option.name === 'UCI_Elo' && option.type === 'spin') {
     const select = $('strength');
-    for (const level of MEASURED_LEVELS.filter((l) => l.elo >= option.min && l.elo <= option.max)) {
+    for (const level of games.MEASURED_LEVELS.filter((l) => l.elo >= option.min && l.elo <= option.max)) {
       select.add(new Option(`Elo ${level.measured} (measured at level ${level.elo})`, String(level.elo)));
     }
     select.add(new Option('Full strength', 'full', true, true));

@@ -2,9 +2,14 @@
 // result the rules alone do not give (a flag, resignation, agreement, a PGN's), the tags of a
 // game read from a PGN; the clocks left, the take-back, the PGN written and the record kept
 // in storage and read back. No page access: times are given in, storage is handed over.
-import { FULL_STRENGTH_ELO, MEASURED_LEVELS } from './levels.js';
+import labels from './levels.js';
 import * as rules from './rules.js';
 import * as tree from './tree.js';
+
+// The levels whose rating was measured (levels.js, written by the ladder's tool), each the
+// UCI_Elo sent and the rating measured, and full strength on the same ladder.
+export const MEASURED_LEVELS = labels.levels.map(({ elo, measured }) => ({ elo, measured }));
+export const FULL_STRENGTH_ELO = labels.full ? labels.full.measured : null;
 
 export const levelOf = (value) => MEASURED_LEVELS.find((l) => String(l.elo) === String(value));
 
@@ -93,9 +98,9 @@ export function pgnTags(game, { site, result, player = game.player }) {
     ['White', names.w],
     ['Black', names.b],
     ['Result', result ? result.result : '*'],
-    [player === 'w' ? 'BlackElo' : 'WhiteElo', String(engineElo)],
-    ['TimeControl', game.clocks ? `${game.tc.base / 1000}+${game.tc.inc / 1000}` : '-'],
   ]);
+  if (engineElo) tags.set(player === 'w' ? 'BlackElo' : 'WhiteElo', String(engineElo));
+  tags.set('TimeControl', game.clocks ? `${game.tc.base / 1000}+${game.tc.inc / 1000}` : '-');
   if (game.chess960) tags.set('Variant', 'Chess960');
   if (result && game.result && /time/.test(result.reason)) tags.set('Termination', 'time forfeit');
   if (game.chess960 || game.start !== rules.INITIAL_FEN) {

@@ -4,12 +4,14 @@
 // take-back, tags, storage) and the review's marks in the PGN.
 //   node --test web/test/modules_test.mjs     (after bash web/build.sh: it loads web/dist)
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import test from 'node:test';
 import * as games from '../dist/game.js';
 import { annotated, reviewMark } from '../dist/review.js';
 import * as rules from '../dist/rules.js';
 import * as tree from '../dist/tree.js';
 import { EngineClient, parseInfo, parseOption } from '../dist/uci.js';
+import labels from '../dist/levels.js';
 
 test('info lines as plain objects', () => {
   const cases = [
@@ -157,3 +159,11 @@ test("the review's marks as NAGs and its scores as [%eval]", () => {
 function MATE(n) {
   return 100000 - n;
 }
+
+test('the level labels: JSON as the ladder tool reads and writes them, the levels the page offers', () => {
+  const text = readFileSync(new URL('../src/levels.js', import.meta.url), 'utf8');
+  assert.deepEqual(JSON.parse(text.slice(text.indexOf('{'), text.lastIndexOf('}') + 1)), labels);
+  assert.deepEqual(games.MEASURED_LEVELS.map((l) => l.elo), labels.levels.map((l) => l.elo));
+  const game = games.newGame({ level: String(labels.levels[0].elo), player: 'b' });
+  assert.equal(games.pgnTags(game, { site: 's', result: null }).get('WhiteElo'), String(labels.levels[0].measured));
+});
