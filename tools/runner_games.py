@@ -16,6 +16,7 @@ ENGINE        the engine program, one word: the runners start it (default: build
 --concurrency games at once over all runs (default: half the cores, at most 4)
 --out DIR     keep the PGNs and the runners' output there (default: a temporary directory,
               removed at the end unless something failed)
+--threads N   Mavo's search threads: option Threads under UCI, "cores" under xboard (default 1)
 --python-chess DIR  python-chess's source, which reads the PGNs (default:
               build-clients/python-chess-1.11.2; see tools/python_chess_path.py)
 
