@@ -48,7 +48,7 @@ void print_wdl(const Session* session, const SearchReport* report, int score) {
 
 // " tbhits N" while tables are loaded.
 void print_tb_hits(const Session* session, const SearchReport* report) {
-  if (session->engine.syzygy.largest) std::printf(" tbhits %u", report->stats->tb_hits);
+  if (session->engine.syzygy.largest) std::printf(" tbhits %u", report->tb_hits);
 }
 
 void report_iteration(void* context, const SearchReport* report) {

@@ -54,6 +54,7 @@ struct SearchContext {
   int32_t helper_index;  // 0 for the main thread
   const std::atomic<int32_t>* stop_signal;  // a helper's: raised by the main thread
   std::atomic<uint32_t>* published_nodes;   // a helper's: where its node count is shown
+  std::atomic<uint32_t>* published_tb_hits;  // and its endgame-table hits
 };
 
 // What the search tells the front end, as values: the iteration in progress, the nodes and
@@ -68,6 +69,7 @@ struct SearchReport {
   const PVLine* lines;
   const Position* root;
   const SearchStats* stats;
+  uint32_t tb_hits;  // of all threads
   int32_t root_wdl;  // the tables' result of the root (a TableWdl), or -1 when it is not in them
 };
 

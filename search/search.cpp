@@ -169,6 +169,7 @@ void init_search_context(SearchContext* ctx, Engine* engine) {
   ctx->helper_index = 0;
   ctx->stop_signal = nullptr;
   ctx->published_nodes = nullptr;
+  ctx->published_tb_hits = nullptr;
   set_start_position(&ctx->pos);
 }
 
@@ -178,7 +179,7 @@ SearchReport search_report(const SearchContext* ctx, bool at_root) {
   const Engine* engine = ctx->engine;
   return SearchReport{ctx->state.iteration, total_nodes(ctx), engine->limits.elapsed, tt_hashfull(engine),
                       multipv_count(engine),    ctx->pv_lines,     at_root ? &ctx->pos : nullptr, &ctx->stats,
-                      ctx->state.root_in_tables ? ctx->state.root_wdl : -1};
+                      total_tb_hits(ctx),       ctx->state.root_in_tables ? ctx->state.root_wdl : -1};
 }
 
 int search_root(SearchContext* ctx) {

@@ -32,6 +32,7 @@ void helper_main(void* arg) {
     wait_point_unlock(pool->wait);
     search_root(&h->ctx);
     h->ctx.published_nodes->store(h->ctx.stats.node_count, std::memory_order_relaxed);
+    h->ctx.published_tb_hits->store(h->ctx.stats.tb_hits, std::memory_order_relaxed);
     wait_point_lock(pool->wait);
     if (--pool->running == 0) wait_point_wake_all(pool->wait);
   }
@@ -55,6 +56,7 @@ HelperThread* start_helper(SearchPool* pool, SearchContext* main, int index) {
   h->ctx.helper_index = index;
   h->ctx.stop_signal = &pool->stop;
   h->ctx.published_nodes = &pool->nodes[index];
+  h->ctx.published_tb_hits = &pool->tb_hits[index];
   // resize_table keeps the size it reached in the record: the helper's copy, not the shared one.
   size_caches(h, main->engine);
   h->seen_generation = pool->generation;
@@ -152,6 +154,7 @@ void start_helpers(SearchContext* main) {
     h->ctx.state.root_wdl = main->state.root_wdl;
     h->tt_used_at_start = h->engine.tt.used;
     pool->nodes[k + 1].store(0, std::memory_order_relaxed);
+    pool->tb_hits[k + 1].store(0, std::memory_order_relaxed);
   }
   pool->stop.store(0, std::memory_order_relaxed);
   pool->running = pool->count - 1;
@@ -179,6 +182,13 @@ uint32_t total_nodes(const SearchContext* main) {
   return nodes;
 }
 
+uint32_t total_tb_hits(const SearchContext* main) {
+  uint32_t hits = main->stats.tb_hits;
+  if (const SearchPool* pool = main->pool)
+    for (int k = 1; k < pool->count; ++k) hits += pool->tb_hits[k].load(std::memory_order_relaxed);
+  return hits;
+}
+
 SearchStats total_stats(const SearchContext* main) {
   SearchStats total = main->stats;
   const SearchPool* pool = main->pool;
@@ -193,5 +203,6 @@ SearchStats total_stats(const SearchContext* main) {
 
 void helper_check(SearchContext* helper) {
   helper->published_nodes->store(helper->stats.node_count, std::memory_order_relaxed);
+  helper->published_tb_hits->store(helper->stats.tb_hits, std::memory_order_relaxed);
   if (helper->stop_signal->load(std::memory_order_relaxed)) helper->engine->idle = 1;
 }

@@ -33,6 +33,7 @@ struct SearchPool {
   int32_t running;      // helpers still searching; under the lock
   std::atomic<int32_t> stop;  // raised by the main thread when its search ends
   std::atomic<uint32_t> nodes[MAX_THREADS];  // each helper's node count, published as it goes
+  std::atomic<uint32_t> tb_hits[MAX_THREADS];  // and its endgame-table hits
 };
 
 // Brings the main context's helpers to count - 1 (count brought into 1 .. MAX_THREADS),
@@ -49,6 +50,8 @@ void start_helpers(SearchContext* main);
 void stop_helpers(SearchContext* main);
 // The main thread's nodes and those the helpers have published.
 uint32_t total_nodes(const SearchContext* main);
+// The main thread's table hits and those the helpers have published.
+uint32_t total_tb_hits(const SearchContext* main);
 // The statistics of all threads, summed.
 SearchStats total_stats(const SearchContext* main);
 // A helper's part of the periodic check: its nodes published, the main thread's stop taken.

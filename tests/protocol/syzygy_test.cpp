@@ -88,25 +88,31 @@ TEST(SyzygyRoot, OnlyMovesThatKeepTheTablesResultAreSearched) {
   NEED_TABLES();
   // At depth 1 the search alone plays the natural move, which spoils the result; the tables'
   // moves, checked with python-chess's prober: promotions to a rook or a knight, the only
-  // en passant capture that holds.
+  // en passant capture that holds. On four threads the helpers search the main thread's
+  // moves and never probe the root themselves (Fathom's root probe is not thread-safe):
+  // the hits stay at the root's one.
   struct Case {
     const char* fen;
     std::vector<std::string> keep;
+    int threads;
   } cases[] = {
-      {"8/5P1k/8/6K1/8/8/8/8 w - - 0 1", {"f7f8r", "g5f6"}},  // f8=Q is stalemate
-      {"8/3k1P2/8/8/5K2/8/1r6/8 w - - 0 1", {"f7f8n"}},       // a check that forks the rook
-      {"5K2/2P5/1k6/7r/8/8/8/8 w - - 0 1", {"c7c8n"}},
-      {"8/8/8/8/4pP2/8/8/k1K5 b - f3 0 1", {"e4f3"}},
+      {"8/5P1k/8/6K1/8/8/8/8 w - - 0 1", {"f7f8r", "g5f6"}, 1},  // f8=Q is stalemate
+      {"8/3k1P2/8/8/5K2/8/1r6/8 w - - 0 1", {"f7f8n"}, 1},       // a check that forks the rook
+      {"5K2/2P5/1k6/7r/8/8/8/8 w - - 0 1", {"c7c8n"}, 1},
+      {"8/8/8/8/4pP2/8/8/k1K5 b - f3 0 1", {"e4f3"}, 1},
+      {"8/5P1k/8/6K1/8/8/8/8 w - - 0 1", {"f7f8r", "g5f6"}, 4},
   };
   for (const Case& c : cases) {
     Uci uci;
-    uci.send({"setoption name SyzygyPath value " + TABLES});
+    uci.send({"setoption name Threads value " + std::to_string(c.threads), "setoption name SyzygyPath value " + TABLES});
     uci.read_until("info string Found 40 tablebases");
-    const std::vector<std::string> out = uci.search({std::string("position fen ") + c.fen, "go depth 1"});
+    const int depth = c.threads > 1 ? 6 : 1;  // a few iterations, for the helpers to probe in
+    const std::vector<std::string> out =
+        uci.search({std::string("position fen ") + c.fen, "go depth " + std::to_string(depth)});
     const std::string move = uci_test::best_move(out).move;
     EXPECT_NE(std::find(c.keep.begin(), c.keep.end(), move), c.keep.end()) << c.fen << " played " << move;
-    // Only the kept moves are searched.
-    EXPECT_EQ(uci_test::matching(out, "info currmovenumber .*").size(), c.keep.size()) << c.fen;
+    // Only the kept moves are searched, in every iteration.
+    EXPECT_EQ(uci_test::matching(out, "info currmovenumber .*").size(), c.keep.size() * depth) << c.fen;
     EXPECT_NE(last_score_line(out).find(" tbhits 1 "), std::string::npos) << "the root's probe alone";
   }
 }
