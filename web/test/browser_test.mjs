@@ -940,12 +940,7 @@ async function checkBox(page) {
   await pasteInto(page, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1');
   await page.click('#analyse-pgn');
   const problem = await page.$eval('#import-problem', (p) => (p.hidden ? '' : p.textContent));
-  const box = await page.$eval('#game-box', (d) => {
-    d.scrollIntoView({ block: 'center' });
-    const r = d.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height };
-  });
-  await page.screenshot({ path: path.join(options.out, 'bad-fen.png'), clip: { x: Math.max(0, box.x - 10), y: Math.max(0, box.y - 10), width: box.width + 20, height: box.height + 20 } });
+  await (await page.$('#game-box')).screenshot({ path: path.join(options.out, 'bad-fen.png') });
   if (!/ranks/.test(problem) || dialogs.length !== asked || (await pageFen(page)) !== before) fail(`bad FEN: "${problem}", asked ${dialogs.length - asked} times`);
   const said = [problem];
   for (const [fen, want] of [
