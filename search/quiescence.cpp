@@ -85,17 +85,17 @@ Move next_quiescence_move(MoveList* list, int* left_out) {
 }  // namespace
 
 int quiescence(int alpha, int beta, int ply, SearchContext* ctx, int stand_pat) {
+  SearchState* state = &ctx->state;
+  PlyState* node = &state->plies[ply];
+  node->pv[ply] = 0;  // the node's line: none until a move raises alpha
   // The deepest ply record: nothing can follow it.
   if (ply == MAX_PLY - 1) return evaluate(ctx, alpha, beta);
   if (node_interrupted(ctx)) return 0;
-  if (!move_stack_has_room(ctx, ply)) return evaluate(ctx, alpha, beta);
+  if (!move_stack_has_room(ctx, ply) || settle_for_first_score(ctx)) return evaluate(ctx, alpha, beta);
 
   Position* pos = &ctx->pos;
-  SearchState* state = &ctx->state;
   SearchStats* stats = &ctx->stats;
-  PlyState* node = &state->plies[ply];
   MoveList* list = enter_node(ctx, ply);
-  node->pv[ply] = 0;  // a line ends at its first quiescence node
 
   // Transposition-table cut-off (worth counted with the main search's step 2). Entries
   // quiescence stores have depth 0, so only the main search's can decide here.
@@ -147,6 +147,8 @@ int quiescence(int alpha, int beta, int ply, SearchContext* ctx, int stand_pat) 
       alpha = score;
       best = m;
       bound = TT_EXACT;
+      // The line goes on through quiescence, so that a mate it finds is shown to its end.
+      update_pv(m, ply, state);
     }
   }
   if (!in_check) return alpha;

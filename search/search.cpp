@@ -63,6 +63,7 @@ void insert_pv_line(SearchContext* ctx, int depth, int score, const Move* moves)
   lines[chosen].bound = 0;
   std::memcpy(lines[chosen].moves, moves, sizeof lines[chosen].moves);
   extend_pv_line(ctx, lines[chosen].moves, 1);
+  complete_mate_line(ctx, lines[chosen].moves, 1, score);
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int k = n - 1; k > 0; --k) {
@@ -238,6 +239,13 @@ int search_root(SearchContext* ctx) {
     mate_limit_met = result == ROOT_MATE_LIMIT;
   }
   if (ctx->pool) stop_helpers(ctx);
+  // A first iteration cut short by a stop: its best root move so far, each of them searched.
+  if (!best && ctx->pv_lines[0].moves[0]) {
+    update_elapsed(engine);
+    best = ctx->pv_lines[0].moves[0];
+    ponder = ctx->pv_lines[0].moves[1];
+    report_iteration(ctx);
+  }
   // The depth limit, or a stop: the statistics, then the last completed iteration's move. A
   // mate limit met gives its move at once, the statistics after it.
   if (!mate_limit_met) {

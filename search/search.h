@@ -43,6 +43,12 @@ int search_root(SearchContext* ctx);
 // moves of the line have been made on the context's position; it is left exactly as it was.
 void extend_pv_line(SearchContext* ctx, Move* line, int made);
 
+// A line whose score is a mate must end in the mate, after as many plies as the score says.
+// When its moves (the first `made` made on the context's position, which is left as it was)
+// do not, its last moves are solved again where a short mate remains; a line that cannot be
+// mended so stays as it was.
+void complete_mate_line(SearchContext* ctx, Move* line, int made, int score);
+
 // The PV lines in use: the MultiPV option brought into 1 .. MAX_PV_LINES.
 int multipv_count(const Engine* engine);
 

@@ -83,9 +83,14 @@ void check_time(Engine* engine) {
   if (!engine->pondering && !l->infinite && (l->elapsed > l->budget || l->budget == 0)) engine->idle = 1;
 }
 
-// The first iteration (a few hundred nodes) always completes, so that the move played is a
-// searched one: a request raised during it waits for its end.
-bool search_stopped(const SearchContext* ctx) { return ctx->engine->idle && ctx->state.iteration > 1; }
+// Past FIRST_ITERATION_NODES, a first iteration that grows wild (a position full of captures) is stopped
+// as soon as its first root move has a score: the move played is always a searched one.
+bool search_stopped(const SearchContext* ctx) {
+  if (!ctx->engine->idle) return false;
+  if (ctx->state.iteration > 1) return true;
+  return ctx->pv_lines[0].moves[0] && ctx->stats.node_count >= FIRST_ITERATION_NODES;
+}
+
 
 bool move_stack_has_room(const SearchContext* ctx, int ply) {
   const SearchState* state = &ctx->state;

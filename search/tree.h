@@ -78,5 +78,16 @@ bool node_interrupted(SearchContext* ctx);
 // would outgrow it is scored as a leaf.
 bool move_stack_has_room(const SearchContext* ctx, int ply);
 // The stop request: raised by the clock, the node limit or a command, it stays raised; it
-// takes effect once the first iteration is complete.
+// takes effect at once from the second iteration on, and in the first once that has its
+// first root move's score and has run longer than a first iteration usually takes.
 bool search_stopped(const SearchContext* ctx);
+// The first iteration takes a few hundred nodes, seldom a few thousand: a stop raised during
+// it waits for its end until it has run this long, so that a limit of 0 still plays the best
+// move of the whole first iteration.
+constexpr uint32_t FIRST_ITERATION_NODES = 20000;
+// A stop waits, in a first iteration that has run long, for its first root move's score:
+// quiescence then takes each node's evaluation as its score, so that the score comes soon.
+inline bool settle_for_first_score(const SearchContext* ctx) {
+  return ctx->engine->idle && ctx->state.iteration == 1 && !ctx->pv_lines[0].moves[0] &&
+         ctx->stats.node_count >= FIRST_ITERATION_NODES;
+}

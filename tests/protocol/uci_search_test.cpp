@@ -65,8 +65,10 @@ TEST(UciSearch, BestMoveAndPonderComeFromTheLastIteration) {
   uci.end();
 }
 
-// Mates for the side to move as positive move counts, being mated as negative ones; the line
-// shows the moves to the mate and no more.
+// Mates for the side to move as positive move counts, being mated as negative ones; every
+// mate line shows the moves to the mate, no more and no fewer, and ends in the mate (in the
+// fifth position the table once cut the line short or continued it with a move that did
+// not mate).
 TEST(UciSearch, KnownMatesAreScoredInMoves) {
   struct Case {
     const char* fen;
@@ -80,6 +82,7 @@ TEST(UciSearch, KnownMatesAreScoredInMoves) {
       {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 3, nullptr, nullptr},
       {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -1, "a8b8", "a8b8 h1h8"},
       {"k7/8/2K5/8/8/8/8/7R b - - 0 1", -2, nullptr, nullptr},
+      {"rnb2k1r/pp1Pbppp/2p5/q7/2B5/8/PPPQNnPP/RNB1K2R w KQ - 3 9", 3, "d7c8q", nullptr},
   };
   Uci uci;
   for (const Case& c : cases) {
@@ -90,9 +93,17 @@ TEST(UciSearch, KnownMatesAreScoredInMoves) {
     const ScoreLine& last = lines.back();
     EXPECT_EQ(last.kind, "mate") << join_lines(out);
     EXPECT_EQ(last.value, c.mate) << join_lines(out);
-    // Plies to the mate: 2N - 1 for a mate in N, 2N when mated in N.
-    const size_t plies = size_t(c.mate > 0 ? 2 * c.mate - 1 : -2 * c.mate);
-    EXPECT_LE(last.pv.size(), plies) << join_lines(out);
+    for (const ScoreLine& s : lines) {
+      if (s.kind != "mate") continue;
+      // Plies to the mate: 2N - 1 for a mate in N, 2N when mated in N.
+      const size_t plies = size_t(s.value > 0 ? 2 * s.value - 1 : -2 * s.value);
+      EXPECT_EQ(s.pv.size(), plies) << "depth " << s.depth << "\n" << join_lines(out);
+      std::string moves;
+      for (const std::string& m : s.pv) moves += " " + m;
+      const std::vector<std::string> end =
+          uci.search({std::string("position fen ") + c.fen + " moves" + moves, "go depth 1"});
+      EXPECT_EQ(end.front(), "info string Error: No legal moves") << "depth " << s.depth << ":" << moves;
+    }
     std::string pv;
     for (const std::string& m : last.pv) pv += (pv.empty() ? "" : " ") + m;
     if (c.pv) { EXPECT_EQ(pv, c.pv); }
@@ -377,6 +388,25 @@ TEST(UciSearch, ZeroLimitsPlayTheFirstIterationsMove) {
     const std::vector<ScoreLine> lines = score_lines(out);
     ASSERT_EQ(lines.size(), 1u) << join_lines(out);
     EXPECT_EQ(lines[0].depth, 1);
+    EXPECT_EQ(best_move(out).move, lines[0].pv.at(0));
+  }
+  uci.end();
+}
+
+// A first iteration that grows wild (2.6 million nodes here, nearly all of them in the
+// quiescence of captures on every file) is cut by its limit once its first root move has a
+// score, and the move played is the best of the moves it searched.
+TEST(UciSearch, AWildFirstIterationIsCutByItsLimit) {
+  Uci uci;
+  for (const char* go : {"go nodes 50000", "go wtime 100 btime 100", "go infinite"}) {
+    SCOPED_TRACE(go);
+    uci.send({"ucinewgame", "position fen nrbqkrnb/pppppppp/PPPPPPPP/NRBQKRNB w - - 0 1", go});
+    if (std::string(go) == "go infinite") uci.send({"stop"});
+    const std::vector<std::string> out = uci.read_until("bestmove .*");
+    const std::vector<ScoreLine> lines = score_lines(out);
+    ASSERT_EQ(lines.size(), 1u) << join_lines(out);
+    EXPECT_EQ(lines[0].depth, 1);
+    EXPECT_LT(lines[0].nodes, 100000) << join_lines(out);
     EXPECT_EQ(best_move(out).move, lines[0].pv.at(0));
   }
   uci.end();
