@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "protocol/bench.h"
 #include "protocol/uci.h"
+#include "engine/version.h"
 #include "protocol/xboard.h"
 #include "search/tree.h"
 
@@ -36,6 +37,21 @@ int command_line_bench() {
   return 0;
 }
 
+// `mavo --help`: what the program is and how to start it, for a person who ran it to see.
+void print_help() {
+  std::printf("%s: a chess engine (UCI and xboard, standard chess and Chess960) without a window\n"
+              "of its own: a chess interface starts it and talks to it over standard input and output.\n"
+              "Add it to an interface as a UCI or an xboard engine, or run it and type its first line:\n"
+              "  uci         UCI, as an interface speaks it\n"
+              "  xboard      xboard (CECP 2), as an interface speaks it; then protover 2\n"
+              "  cuci        UCI typed by hand at a console\n"
+              "  cxboard     xboard typed by hand at a console\n"
+              "Or, without reading any input:\n"
+              "  mavo bench    the bench: a fixed search whose node count is the engine's signature\n"
+              "  mavo --version\n",
+              ENGINE_NAME);
+}
+
 }  // namespace
 
 int run_engine(int argc, const char* const* argv) {
@@ -43,6 +59,14 @@ int run_engine(int argc, const char* const* argv) {
   init_tables(tick1, tick_count());
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (argc == 2 && std::strcmp(argv[1], "bench") == 0) return command_line_bench();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", ENGINE_NAME);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    print_help();
+    return 0;
+  }
 
   // At most nine characters; the rest of a longer line is the front end's first line.
   char first[10] = {0};

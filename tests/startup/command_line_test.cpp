@@ -1,4 +1,5 @@
-// The command line: "bench" alone runs the bench and ends; any other arguments are ignored.
+// The command line: "bench" alone runs the bench and ends, "--help" and "--version" say what
+// the program is and end; any other arguments are ignored.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,8 +49,21 @@ TEST(CommandLine, BenchPrintsItsLineThenNodesAndSpeedAndReadsNoInput) {
   EXPECT_EQ(u[1], m[1]);
 }
 
+// A newcomer who asks gets an answer instead of a program that waits silently for input.
+TEST(CommandLine, HelpAndVersionSayWhatItIsAndEnd) {
+  const Output version = run_with_arguments("--version", "uci\n");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.text, "Mavo 0.9.2\n");
+  const Output help = run_with_arguments("--help", "uci\n");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.text.rfind("Mavo 0.9.2: a chess engine", 0), 0u) << help.text;
+  for (const char* word : {"\n  uci ", "\n  xboard ", "\n  cuci ", "\n  cxboard ", "\n  mavo bench "})
+    EXPECT_NE(help.text.find(word), std::string::npos) << word << " in\n" << help.text;
+  EXPECT_EQ(help.text.find("uciok"), std::string::npos) << "it read its input";
+}
+
 TEST(CommandLine, OtherArgumentsAreIgnored) {
-  for (const char* arguments : {"Bench", "'bench' 'bench'", "--bench", "perft 5", "''"}) {
+  for (const char* arguments : {"Bench", "'bench' 'bench'", "--bench", "perft 5", "''", "--help --version"}) {
     SCOPED_TRACE(arguments);
     const Output out = run_with_arguments(arguments, "uci\nquit\n");
     EXPECT_EQ(out.status, 0);
