@@ -45,6 +45,26 @@ inline void printable_word(const char* word, char* out, size_t size) {
   out[n] = '\0';
 }
 
+// A "#" word (a '#' with a blank or the line's end on both sides) and what follows it are a
+// note for a person, as in the README's examples: the line is cut before it. No interface
+// sends such a word outside a free text, which its callers leave alone.
+inline void cut_note(char* line) {
+  for (char* p = line; (p = std::strchr(p, '#')); ++p) {
+    if ((p == line || p[-1] == ' ') && (p[1] == ' ' || p[1] == '\0')) {
+      *p = '\0';
+      return;
+    }
+  }
+}
+
+// True when the line begins with the word (blanks before it skipped) followed by a blank or
+// its end.
+inline bool line_begins_with_word(const char* line, const char* word) {
+  while (*line == ' ') ++line;
+  const size_t n = std::strlen(word);
+  return std::strncmp(line, word, n) == 0 && (line[n] == ' ' || line[n] == '\0');
+}
+
 // The words of a line, taken one at a time. Splits the line in place; a copy of the reader
 // looks ahead without consuming.
 struct WordReader {

@@ -493,6 +493,9 @@ void uci_print_identification(Session* session) {
 }
 
 int uci_handle_line(Session* session) {
+  // A string option's value (a folder path) is the rest of its line, "#" words and all.
+  const char* start = session->line_buffer + std::strspn(session->line_buffer, " ");
+  if (std::strncmp(start, "setoption", 9) != 0) cut_note(session->line_buffer);
   WordReader words = read_words(session->line_buffer);
   const bool searching = !session->engine.idle;
   while (const char* w = next_word(&words)) {

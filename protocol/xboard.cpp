@@ -718,6 +718,12 @@ int32_t node_budget(const GameRecord* game) {
 namespace {
 
 int dispatch_line(Session* session) {
+  // Free texts keep their "#" words: names, a result's comment, a ping's token, string
+  // options and folder paths.
+  static constexpr const char* FREE_TEXT[] = {"name", "result", "ping", "rating", "computer", "ics", "option", "egtpath"};
+  bool free_text = false;
+  for (const char* command : FREE_TEXT) free_text |= line_begins_with_word(session->line_buffer, command);
+  if (!free_text) cut_note(session->line_buffer);
   WordReader words = read_words(session->line_buffer);
   char* word = next_word(&words);
   if (!word) return 1;  // an empty line
@@ -782,7 +788,14 @@ void xboard_loop() {
   game.last_clock_event = tick_count();
   xboard_bind_session(&session, &game);
 
-  read_command_line(&session);
+  // The first command; a line that is a note alone (the rest of a first line "cxboard # ...")
+  // does not count.
+  for (bool note = true; note;) {
+    read_command_line(&session);
+    const bool words = session.line_buffer[std::strspn(session.line_buffer, " ")];
+    cut_note(session.line_buffer);
+    note = words && !session.line_buffer[std::strspn(session.line_buffer, " ")];
+  }
   xboard_dispatch(&session);
   if (game.protover != 2) {
     std::printf("Error (Mavo requires xboard version 2)\n");

@@ -267,6 +267,33 @@ TEST(ProtocolUci, LinesAreReadWholeUpToAMegabyte) {
   EXPECT_EQ(uci_session({"isready\r"}), "readyok\n");
 }
 
+// A "#" word and what follows it are a note for a person, as in the README's first sessions:
+// the line is read up to it. The words of a free text keep theirs: an option's string value
+// under UCI, the texts of xboard's name, result and ping.
+TEST(ProtocolInput, HashWordStartsANote) {
+  EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5     # the game so far", "go depth 1 searchmoves d2d4 # a note",
+                         "printposition # the board"}),
+            uci_session({"position startpos moves e2e4 e7e5", "go depth 1 searchmoves d2d4", "printposition"}));
+  const EngineRun uci = run_engine("cuci                 # UCI, typed by hand\nisready # answered\n");
+  EXPECT_EQ(uci.out.substr(uci.out.size() - 8), "readyok\n") << uci.out;
+  const EngineRun xboard = run_engine(
+      "cxboard                               # xboard, typed by hand\n"
+      "protover 2                            # required second line\n"
+      "new                                   # a new game\n"
+      "level 40 5 0                          # 40 moves in 5 minutes\n"
+      "name Someone # of us\n"
+      "ping # 7\n"
+      "force                                 # moves are only recorded\n"
+      "e2e4                                  # your move\n"
+      "printposition # the board\n");
+  expect_clean_exit(xboard);
+  EXPECT_TRUE(lines_matching(xboard.out, "Error.*").empty()) << xboard.out;
+  EXPECT_EQ(lines_matching(xboard.out, "pong .*"), (std::vector<std::string>{"pong #"})) << xboard.out;
+  EXPECT_EQ(lines_matching(xboard.out, "#   FEN: .*"),
+            (std::vector<std::string>{"#   FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}))
+      << xboard.out;
+}
+
 // Words that take arguments consume them, and a failing command drops the rest of its line:
 // "isready" at the end of each line shows whether the line went on. A refused option value
 // or position is said in one "info string" line.
