@@ -2,6 +2,8 @@
 #include "board/makemove.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 
 #include "board/bitboard.h"
 #include "board/keys.h"
@@ -53,18 +55,22 @@ inline void drop_rook_right(Position* pos, int side, int sq) {
   else if (sq == cs[ROOK_LONG]) pos->castling_info &= ~castle_code(side, ROOK_LONG);
 }
 
+// The block of state an undo entry keeps: the same fields in the same places in both records.
+constexpr size_t POS_BLOCK = offsetof(Position, hash_key), UNDO_AT = offsetof(UndoEntry, hash_key);
+constexpr size_t UNDO_BLOCK = offsetof(Position, in_check) + sizeof(int32_t) - POS_BLOCK;
+static_assert(offsetof(Position, pawn_key) - POS_BLOCK == offsetof(UndoEntry, pawn_key) - UNDO_AT);
+static_assert(offsetof(Position, posq) - POS_BLOCK == offsetof(UndoEntry, posq) - UNDO_AT);
+static_assert(offsetof(Position, halfmove_count) - POS_BLOCK == offsetof(UndoEntry, halfmove_count) - UNDO_AT);
+static_assert(offsetof(Position, ep_square) - POS_BLOCK == offsetof(UndoEntry, ep_square) - UNDO_AT);
+static_assert(offsetof(Position, castling_info) - POS_BLOCK == offsetof(UndoEntry, castling_info) - UNDO_AT);
+static_assert(offsetof(Position, in_check) - POS_BLOCK == offsetof(UndoEntry, in_check) - UNDO_AT);
+static_assert(sizeof(UndoEntry) - UNDO_AT == UNDO_BLOCK);
+
 // What unmake_move cannot work out from the move alone.
 inline void save_undo(Position* pos, Move m) {
   UndoEntry* e = &pos->history[pos->ply];
   e->move = m;
-  e->hash_key = pos->hash_key;
-  e->pawn_key = pos->pawn_key;
-  e->posq[0] = pos->posq[0];
-  e->posq[1] = pos->posq[1];
-  e->halfmove_count = pos->halfmove_count;
-  e->ep_square = pos->ep_square;
-  e->castling_info = pos->castling_info;
-  e->in_check = pos->in_check;
+  std::memcpy(&e->hash_key, &pos->hash_key, UNDO_BLOCK);
 }
 
 // Both pieces leave before either lands: in Chess960 a destination may be the other's start.
@@ -137,14 +143,7 @@ inline void make_piece_move(Position* pos, Keys* keys, int piece, int from, int 
 // What save_undo kept; returns the move to take back.
 inline Move restore_undo(Position* pos) {
   const UndoEntry* e = &pos->history[--pos->ply];
-  pos->hash_key = e->hash_key;
-  pos->pawn_key = e->pawn_key;
-  pos->posq[0] = e->posq[0];
-  pos->posq[1] = e->posq[1];
-  pos->halfmove_count = e->halfmove_count;
-  pos->ep_square = e->ep_square;
-  pos->castling_info = e->castling_info;
-  pos->in_check = e->in_check;
+  std::memcpy(&pos->hash_key, &e->hash_key, UNDO_BLOCK);
   return e->move;
 }
 

@@ -55,6 +55,8 @@ constexpr int HISTORY_SIZE = 1024;
 
 struct UndoEntry {
   uint32_t move;
+  // The position's state from hash_key to in_check, in the Position's own order: saved and
+  // restored as one block.
   uint64_t hash_key;
   uint64_t pawn_key;
   int32_t posq[2];
@@ -67,18 +69,19 @@ struct UndoEntry {
 struct Position {
   Bitboard pieces[2][7];  // [side][0] = all of that side
   Bitboard occupied;
+  // What an undo entry keeps, laid out as in UndoEntry.
   uint64_t hash_key;
   uint64_t pawn_key;
+  int32_t posq[2];
+  int32_t halfmove_count;
+  int32_t ep_square;
+  int32_t castling_info;
+  int32_t in_check;
   uint8_t board[64];  // piece type per square, 0 = empty
   uint8_t king_square[2];
   uint8_t castle_squares[2][3];  // rook_short, rook_long, king_home; 64 = none
-  int32_t in_check;
   int32_t material[2];
-  int32_t posq[2];
   int32_t side;
-  int32_t ep_square;
-  int32_t castling_info;
-  int32_t halfmove_count;
   int32_t ply;
   int32_t movenumber;
   UndoEntry history[HISTORY_SIZE];
