@@ -50,6 +50,14 @@ inline void touch_pages(void* memory, size_t bytes) {
 // Releases what allocate_table_memory gave for that many bytes; harmless on null.
 void free_table_memory(void* memory, size_t bytes);
 
+// The character between the folders of a list of them, as the system's PATH has it (and
+// Fathom's table path).
+#ifdef _WIN32
+constexpr char PATH_LIST_SEPARATOR = ';';
+#else
+constexpr char PATH_LIST_SEPARATOR = ':';
+#endif
+
 // Runs function(context) with standard error sent nowhere, for a library that prints there
 // what the engine's interface must not see.
 void call_with_stderr_discarded(void (*function)(void* context), void* context);

@@ -24,12 +24,6 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr char PATH_SEPARATOR = ';';
-#else
-constexpr char PATH_SEPARATOR = ':';
-#endif
-
 // Fathom's ranks of root moves (tb_probe_root_dtz): a win that the fifty-move rule cannot
 // spoil ranks from this on when the rule counts; below it down to 1 a cursed win.
 constexpr int RANK_SURE_WIN = 900;
@@ -75,7 +69,7 @@ int count_tables(const char* path, int largest, SyzygyLoad* load) {
   std::set<std::string> names;
   const std::string all = path;
   for (size_t start = 0; start <= all.size();) {
-    size_t end = all.find(PATH_SEPARATOR, start);
+    size_t end = all.find(PATH_LIST_SEPARATOR, start);
     if (end == std::string::npos) end = all.size();
     const std::string folder = all.substr(start, end - start);
     start = end + 1;
