@@ -271,9 +271,13 @@ TEST(ProtocolUci, LinesAreReadWholeUpToAMegabyte) {
 // the line is read up to it. The words of a free text keep theirs: an option's string value
 // under UCI, the texts of xboard's name, result and ping.
 TEST(ProtocolInput, HashWordStartsANote) {
-  EXPECT_EQ(uci_session({"position startpos moves e2e4 e7e5     # the game so far", "go depth 1 searchmoves d2d4 # a note",
-                         "printposition # the board"}),
-            uci_session({"position startpos moves e2e4 e7e5", "go depth 1 searchmoves d2d4", "printposition"}));
+  const std::string out = uci_session({"position startpos moves e2e4 e7e5     # the game so far",
+                                       "printposition # the board", "go depth 1 searchmoves d2d4 # a note"});
+  EXPECT_TRUE(lines_matching(out, "info string.*").empty()) << out;  // no move word refused
+  EXPECT_EQ(lines_matching(out, "bestmove .*"), (std::vector<std::string>{"bestmove d2d4"})) << out;
+  EXPECT_EQ(lines_matching(out, "#   FEN: .*"),
+            (std::vector<std::string>{"#   FEN: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"}))
+      << out;
   const EngineRun uci = run_engine("cuci                 # UCI, typed by hand\nisready # answered\n");
   EXPECT_EQ(uci.out.substr(uci.out.size() - 8), "readyok\n") << uci.out;
   const EngineRun xboard = run_engine(
