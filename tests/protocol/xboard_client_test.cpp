@@ -1,6 +1,7 @@
 // The xboard front end as client libraries and people drive it: a node limit left over from
 // a move, a game that is over, pondering that must not speak before the interface's ping
 // is answered, refused values that keep the previous ones, and help at the console.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,7 +74,11 @@ TEST(XboardClients, PonderingAfterANodeLimitedMoveHasNoNodeLimit) {
   s.send("usermove " + hint.back().substr(6));
   const std::vector<std::string> thinking = thinking_lines(s.wait_for("move .*"));
   ASSERT_FALSE(thinking.empty());
-  EXPECT_EQ(thinking_depth(thinking.front()), 1) << "not searched afresh: " << thinking.front();
+  // The ponder search, already past depth 6, may print deeper lines before the move is read;
+  // a line of depth 1 can only come from a fresh search.
+  const bool afresh = std::any_of(thinking.begin(), thinking.end(),
+                                  [](const std::string& l) { return thinking_depth(l) == 1; });
+  EXPECT_TRUE(afresh) << "not searched afresh: " << thinking.front();
   EXPECT_LE(std::stol(thinking.back().substr(22, 10)), 300) << thinking.back();
   EXPECT_EQ(s.finish(), 0);
 }
