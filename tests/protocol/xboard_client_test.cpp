@@ -1,9 +1,9 @@
 // The xboard front end as client libraries and people drive it: a node limit left over from
 // a move, a game that is over, pondering that must not speak before the interface's ping
 // is answered, refused values that keep the previous ones, and help at the console.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
