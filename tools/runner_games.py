@@ -12,10 +12,15 @@ ENGINE        the engine program, one word: the runners start it (default: build
 --plan long   800 games, 400 through each runner, at 10+0.1 and 40/5, 212 of them Chess960
 --plan soak   1020 games, 480 through cutechess-cli and 540 through fastchess, at 10+0.1, 3+0.03
               and 40/2, 276 of them Chess960, against eight of Debian's engines
+--plan tiny   about 2100 games at 1+0.01, 40/2 and st=0.1, Mavo at its defaults, at Hash 1024 and
+              at UCI_Elo 600, against Debian's engines and itself; meant with --pin (below)
 --sample N    only about N games of the plan, spread over its cells (e.g. to try the long plan)
 --concurrency games at once over all runs (default: half the cores, at most 4)
 --out DIR     keep the PGNs and the runners' output there (default: a temporary directory,
               removed at the end unless something failed)
+--pin CORES   play each run's games one at a time, the runner and both engines on one core of
+              this comma-separated list (taskset), as many runs at once as cores listed
+--stop-after S  start no run after S seconds; the runs not started are left out of the table
 --threads N   Mavo's search threads: option Threads under UCI, "cores" under xboard (default 1)
 --python-chess DIR  python-chess's source, which reads the PGNs (default:
               build-clients/python-chess-1.11.2; see tools/python_chess_path.py)
@@ -66,6 +71,7 @@ OPPONENTS = {
     "ethereal": ("uci", ["/usr/games/ethereal-chess"], []),
     "sjeng": ("xboard", ["/usr/games/sjeng"], []),
     "hoichess": ("xboard", ["/usr/games/hoichess"], []),
+    "self": (None, None, []),  # Mavo at its defaults, in the cell's protocol, named mavo2
 }
 # Who plays Chess960: Phalanx, Fairy-Max, Toga II, GNU Chess, Sjeng and HoiChess do not.
 CHESS960 = ("sf1500", "glaurung", "ethereal")
@@ -95,16 +101,30 @@ ENDINGS = [
 ]
 
 
+# Mavo's settings of a cell: name, UCI options (under xboard Hash is "memory").
+SETTINGS = {
+    "default": [],
+    "hash1024": [("Hash", "1024")],
+    "elo600": [("UCI_LimitStrength", "true"), ("UCI_Elo", "600")],
+}
+# Games decided or dead long before the move limit are adjudicated (plan tiny), so that the
+# games are many: resigned at 10 pawns for three moves, drawn within 0.1 pawn for eight.
+ADJUDICATION = ["-resign", "movecount=3", "score=1000", "-draw", "movenumber=40", "movecount=8", "score=10"]
+
+
 class Cell:
-    def __init__(self, runner, proto, ponder, variant, tc, opponent, games):
+    def __init__(self, runner, proto, ponder, variant, tc, opponent, games, settings="default", adjudicate=False):
         self.runner, self.proto, self.ponder, self.variant = runner, proto, ponder, variant
         self.tc, self.opponent, self.games = tc, opponent, games
+        self.settings, self.adjudicate = settings, adjudicate
         self.label = (f"{runner}-{proto}-{'ponder' if ponder else 'noponder'}-{variant}-"
-                      f"{tc.replace('/', 'm').replace('=', '')}-{opponent}")
+                      f"{tc.replace('/', 'm').replace('=', '')}-{opponent}"
+                      + ("" if settings == "default" else f"-{settings}"))
         self.status, self.note = None, ""
 
     def group(self):
-        return (self.runner, self.proto, "on" if self.ponder else "off", self.variant)
+        g = (self.runner, self.proto, "on" if self.ponder else "off", self.variant)
+        return g if not self.adjudicate else g + (self.tc, self.settings)
 
 
 def ci_plan():
@@ -162,6 +182,27 @@ def soak_plan():
     return cells
 
 
+def tiny_plan():
+    """About 2100 games at 1+0.01, 40/2 and st=0.1, Mavo at its defaults, at Hash 1024 and at
+    UCI_Elo 600. cutechess-cli: per time control, protocol, pondering and setting, three of
+    Debian's engines in turn and Mavo itself (16, 8 and 6 games each); fastchess: per time
+    control and setting, four UCI engines and Mavo itself (24, 12 and 8 games each)."""
+    cells = []
+    debian = ("sf1500", "glaurung", "toga2", "gnuchess", "phalanx", "fairymax", "sjeng", "hoichess")
+    turn = 0
+    for tc, cute, fast in (("st=0.1", 6, 8), ("40/2", 8, 12), ("1+0.01", 16, 24)):
+        for proto in ("uci", "xboard"):
+            for ponder in (False, True):
+                for settings in SETTINGS:
+                    for opponent in [debian[(turn + k) % len(debian)] for k in range(3)] + ["self"]:
+                        cells.append(Cell("cutechess", proto, ponder, "standard", tc, opponent, cute, settings, True))
+                    turn += 3
+        for settings in SETTINGS:
+            for opponent in ("sf1500", "glaurung", "toga2", "ethereal", "self"):
+                cells.append(Cell("fastchess", "uci", False, "standard", tc, opponent, fast, settings, True))
+    return cells
+
+
 def sample(cells, games):
     """About games games of the plan, two per cell: one cell of each group before a second of
     any."""
@@ -215,33 +256,48 @@ def mavo_threads(cell, args):
     return [f"option.Threads={args.threads}"] if cell.proto == "uci" else [f"option.cores={args.threads}"]
 
 
+def mavo_options(cell):
+    """Mavo's options of the cell's setting in the runner's words."""
+    words = []
+    for name, value in SETTINGS[cell.settings]:
+        if cell.proto == "xboard" and name == "Hash":
+            name = "memory"
+        words.append(f"option.{name}={value}")
+    return words
+
+
 def command(cell, args, pgn, book, concurrency, seed):
     proto, opp_cmd, opp_options = OPPONENTS[cell.opponent]
+    opp_name = cell.opponent
+    if cell.opponent == "self":
+        proto, opp_cmd, opp_name = cell.proto, [args.engine], "mavo2"
+    adjudication = ADJUDICATION if cell.adjudicate else []
     variant = "fischerandom" if cell.variant == "chess960" else "standard"
     rounds = str(cell.games // 2)
     if cell.runner == "cutechess":
         mavo = ([f"cmd={args.engine}", "name=mavo", f"proto={cell.proto}"] + (["ponder"] if cell.ponder else [])
-                + mavo_threads(cell, args))
-        opp = [f"cmd={opp_cmd[0]}", f"name={cell.opponent}", f"proto={proto}"] + [f"arg={a}" for a in opp_cmd[1:]]
+                + mavo_threads(cell, args) + mavo_options(cell))
+        opp = ([f"cmd={opp_cmd[0]}", f"name={opp_name}", f"proto={proto}"] + [f"arg={a}" for a in opp_cmd[1:]]
+               + (["ponder"] if cell.ponder and cell.opponent == "self" else []))
         return ([args.cutechess, "-engine"] + mavo + ["-engine"] + opp
                 + [f"option.{k}={v}" for k, v in opp_options]
                 + ["-each"] + time_control(cell.tc)
                 + ["-variant", variant, "-rounds", rounds, "-games", "2", "-repeat", "-concurrency", str(concurrency),
                    "-openings", f"file={book}", "format=epd", "order=random", "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
-                   "-pgnout", pgn])
+                   "-pgnout", pgn] + adjudication)
     if proto != "uci" or cell.proto != "uci" or cell.ponder:
         raise ValueError(f"fastchess plays only UCI without pondering: {cell.label}")
-    return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo"] + mavo_threads(cell, args)
-            + ["-engine", f"cmd={opp_cmd[0]}", f"name={cell.opponent}"]
+    return ([args.fastchess, "-engine", f"cmd={args.engine}", "name=mavo"] + mavo_threads(cell, args) + mavo_options(cell)
+            + ["-engine", f"cmd={opp_cmd[0]}", f"name={opp_name}"]
             + ([f"args={' '.join(opp_cmd[1:])}"] if opp_cmd[1:] else [])
             + [f"option.{k}={v}" for k, v in opp_options]
             + ["-each"] + time_control(cell.tc)
             + ["-variant", variant, "-rounds", rounds, "-games", "2", "-concurrency", str(concurrency),
                "-openings", f"file={book}", "format=epd", "order=random", "-srand", str(seed), "-maxmoves", str(MAX_MOVES), "-recover", "-event", cell.label,
-               "-pgnout", f"file={pgn}", "notation=san"])
+               "-pgnout", f"file={pgn}", "notation=san"] + adjudication)
 
 
-def run_cell(cell, args, concurrency, seed):
+def run_cell(cell, args, concurrency, seed, core=None):
     """Plays the cell's games; the runner is stopped (with its engines) at the time limit."""
     base = os.path.join(args.out, cell.label)
     cell.pgn, cell.log = base + ".pgn", base + ".out"
@@ -249,6 +305,8 @@ def run_cell(cell, args, concurrency, seed):
         os.remove(cell.pgn)
     book = opening_file(cell.variant, args.out)
     cmd = command(cell, args, cell.pgn, book, concurrency, seed)
+    if core is not None:
+        cmd = ["taskset", "-c", str(core)] + cmd
     cell.limit = math.ceil(cell.games / concurrency) * seconds_per_game(cell.tc) * 1.5 + 30
     with open(cell.log, "w") as log:
         log.write(" ".join(cmd) + "\n")
@@ -264,32 +322,43 @@ def run_cell(cell, args, concurrency, seed):
 
 
 def run_all(cells, args):
-    """Runs the cells, keeping at most args.concurrency games going at once."""
+    """Runs the cells, keeping at most args.concurrency games going at once (with --pin, one
+    run per listed core, its games one at a time). Returns the cells started."""
     lock = threading.Condition()
     free = [args.concurrency]
-    threads = []
+    cores = list(args.pin or [])
+    threads, started = [], []
+    start = time.monotonic()
 
-    def one(cell, slots, seed):
+    def one(cell, slots, seed, core):
         try:
-            run_cell(cell, args, slots, seed)
+            run_cell(cell, args, slots, seed, core)
         except (OSError, ValueError) as e:
             cell.status, cell.note = "error", str(e)
         with lock:
             free[0] += slots
+            if core is not None:
+                cores.append(core)
             lock.notify_all()
         print(f"  done {cell.label}: {cell.games} games, runner status {cell.status}", flush=True)
 
     rng = random.Random(args.seed)
     for cell in cells:
         with lock:
-            lock.wait_for(lambda: free[0] > 0)
-            slots = min(free[0], cell.games)
+            lock.wait_for(lambda: free[0] > 0 and (not args.pin or cores))
+            slots = 1 if args.pin else min(free[0], cell.games)
+            core = cores.pop(0) if args.pin else None
             free[0] -= slots
-        t = threading.Thread(target=one, args=(cell, slots, rng.randrange(1 << 30)))
+        if args.stop_after is not None and time.monotonic() - start > args.stop_after:
+            print(f"  stop: {len(cells) - len(started)} runs not started", flush=True)
+            break
+        t = threading.Thread(target=one, args=(cell, slots, rng.randrange(1 << 30), core))
         t.start()
         threads.append(t)
+        started.append(cell)
     for t in threads:
         t.join()
+    return started
 
 
 def read_games(path):
@@ -343,6 +412,8 @@ def tally(cells):
                 row["other"] += 1
                 bad.append((cell, tags, f"unreadable PGN: {errors[0]}"))
             mavo = "White" if tags.get("White") == "mavo" else "Black"
+            # Against itself either side's fault is Mavo's.
+            mavo_sides = ("White", "Black") if cell.opponent == "self" else (mavo,)
             result = tags.get("Result", "*")
             row["games"] += 1
             if result == "1/2-1/2":
@@ -353,7 +424,7 @@ def tally(cells):
                 row["other"] += 1
                 bad.append((cell, tags, f"no result ({result})"))
             kind, side, reason = ending(comment)
-            if kind and (side == mavo or (side is None and blamed_on_mavo(cell))):
+            if kind and (side in mavo_sides or (side is None and blamed_on_mavo(cell))):
                 row[kind] += 1
                 bad.append((cell, tags, reason))
             elif kind:
@@ -368,22 +439,26 @@ def tally(cells):
 
 
 def print_table(rows):
-    head = ["runner", "protocol", "ponder", "variant", "games", "W", "D", "L"] + list(FAULTS) + ["other", "warn", "opponent"]
-    widths = [9, 8, 6, 8, 5, 4, 4, 4] + [7, 4, 5, 5, 5, 5, 4, 8]
-    print(" ".join(h.rjust(w) if i > 3 else h.ljust(w) for i, (h, w) in enumerate(zip(head, widths))))
+    keys = ["runner", "protocol", "ponder", "variant", "clock", "settings"]
+    widths = [9, 8, 6, 8, 6, 8]
+    n = len(next(iter(rows))) if rows else 4
+    keys, widths = keys[:n], widths[:n]
+    counts = ["games", "W", "D", "L"] + list(FAULTS) + ["other", "warn", "opponent"]
+    head, widths = keys + counts, widths + [5, 4, 4, 4] + [7, 4, 5, 5, 5, 5, 4, 8]
+    print(" ".join(h.rjust(w) if i >= n else h.ljust(w) for i, (h, w) in enumerate(zip(head, widths))))
     total = collections.Counter()
     for group, row in rows.items():
         total.update(row)
-        cells = list(group) + [row[k] for k in head[4:]]
-        print(" ".join(str(c).rjust(w) if i > 3 else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
-    cells = ["total", "", "", ""] + [total[k] for k in head[4:]]
-    print(" ".join(str(c).rjust(w) if i > 3 else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
+        cells = list(group) + [row[k] for k in counts]
+        print(" ".join(str(c).rjust(w) if i >= n else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
+    cells = ["total"] + [""] * (n - 1) + [total[k] for k in counts]
+    print(" ".join(str(c).rjust(w) if i >= n else str(c).ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
     return total
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--plan", choices=("ci", "long", "soak"), required=True)
+    p.add_argument("--plan", choices=("ci", "long", "soak", "tiny"), required=True)
     p.add_argument("--cutechess", required=True, help="cutechess-cli program")
     p.add_argument("--fastchess", required=True, help="fastchess program")
     p.add_argument("--concurrency", type=int, default=max(1, min(4, (os.cpu_count() or 2) // 2)))
@@ -391,6 +466,9 @@ def main():
     p.add_argument("--seed", type=int, default=random.randrange(1 << 30))
     p.add_argument("--out", help="directory for the PGNs and the runners' output")
     p.add_argument("--threads", type=int, default=1, help="Mavo's search threads (default 1)")
+    p.add_argument("--pin", type=lambda s: [int(c) for c in s.split(",")],
+                   help="cores (comma-separated): each run's games one at a time on one core")
+    p.add_argument("--stop-after", type=float, help="start no run after this many seconds")
     python_chess_argument(p)
     engine_argument(p)
     args = p.parse_args()
@@ -406,21 +484,23 @@ def main():
     for program in [args.engine, args.cutechess, args.fastchess]:
         if not (os.path.isfile(program) and os.access(program, os.X_OK)):
             p.error(f"not an executable program: {program}")
-    cells = {"ci": ci_plan, "long": long_plan, "soak": soak_plan}[args.plan]()
+    cells = {"ci": ci_plan, "long": long_plan, "soak": soak_plan, "tiny": tiny_plan}[args.plan]()
     if args.sample:
         cells = sample(cells, args.sample)
     for cell in cells:
-        needed = OPPONENTS[cell.opponent][1][0]
+        needed = (OPPONENTS[cell.opponent][1] or [args.engine])[0]
         if not shutil.which(needed):
             p.error(f"{needed} is missing (apt-get install {os.path.basename(needed)})")
     keep = bool(args.out)
     args.out = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="runner-games-")
     os.makedirs(args.out, exist_ok=True)
+    if args.pin:
+        args.concurrency = len(args.pin)
     games = sum(c.games for c in cells)
     print(f"runner games: plan {args.plan}, {len(cells)} runs, {games} games, {args.concurrency} at once, "
           f"seed {args.seed}, output in {args.out}", flush=True)
     start = time.monotonic()
-    run_all(cells, args)
+    cells = run_all(cells, args)
     rows, bad = tally(cells)
     print(f"\nMavo's results and faults ({time.monotonic() - start:.0f} s):")
     total = print_table(rows)
