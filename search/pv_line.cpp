@@ -2,6 +2,8 @@
 // past its end. A table hit inside the tree cuts a line short; interfaces, analysis users
 // and the ponder move want the whole line. The walk only reads the table and makes and
 // unmakes moves, so the tree searched is the same with or without it.
+#include <algorithm>
+
 #include "board/draw.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -118,7 +120,10 @@ void complete_mate_line(SearchContext* ctx, Move* line, int made, int score) {
       --n;
     }
     if (n < keep) continue;  // the line does not reach that far
-    whole = solve_mate(&solver, plies - keep, line + keep);
+    // A failed try leaves moves of the lines it tried behind, so it writes aside.
+    Move solved[SOLVED_PLIES];
+    whole = solve_mate(&solver, plies - keep, solved);
+    if (whole) std::copy(solved, solved + (plies - keep), line + keep);
   }
   if (whole) line[plies] = 0;
   for (; n > made; --n) unmake_move(&ctx->pos);

@@ -1,6 +1,6 @@
 // The reported line extended from the transposition table: followed while each stored move
 // is legal, stopped at a repetition, a missing entry or an illegal move, and the position
-// left as it was.
+// left as it was. A mate line's tail solved again is written only when a mate is found.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "eval/eval.h"
 #include "search/context.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -89,6 +90,47 @@ TEST(PvLine, FollowsTheStoredMovesUntilTheyEnd) {
     table_clear(&shared.tt);
     store_line(c.stored);
     EXPECT_EQ(extended("g1f3", c.second), c.line) << c.stored.size();
+  }
+  table_free(&shared.tt);
+}
+
+// A mate score whose line the solver cannot finish: the rook side has no mate in two after
+// the king's move, but has moves where some replies allow a mate in one. A failed try must
+// not leave its moves in the line (the line then had a move of another line at its end,
+// "Illegal PV move" in cutechess-cli).
+TEST(PvLine, AMateLineNotSolvedIsLeftAsItWas) {
+  engine_reset(&shared);
+  init_search_context(&e, &shared);
+  ASSERT_EQ(table_allocate(&shared.tt, 1, sizeof(TTBucket)), 1);
+  struct Case {
+    const char* fen;
+    std::vector<std::string> line;  // legal, not ending in a mate
+  } cases[] = {
+      {"8/k7/8/1K4R1/8/8/8/8 b - - 0 1", {"a7b8", "g5g8", "b8c7", "g8h8"}},
+      {"8/8/8/8/K7/8/4R3/k7 b - - 0 1", {"a1b1", "a4b5", "b1c1", "b5c6"}},
+      {"4k3/8/5K2/8/8/8/1R6/8 b - - 0 1", {"e8f8", "f6g6", "f8e8", "g6h7"}},
+      {"8/5k2/8/6K1/2R5/8/8/8 b - - 0 1", {"f7g8", "g5h6", "g8f8", "h6h7"}},
+  };
+  for (const Case& c : cases) {
+    int32_t version = 0;
+    ASSERT_EQ(read_fen(&e.pos, c.fen, &version), 1) << c.fen;
+    Move line[MAX_PLY] = {};
+    for (size_t k = 0; k < c.line.size(); ++k) {
+      line[k] = parse_move(c.line[k].c_str(), &e.pos);
+      make_move(&e.pos, line[k]);
+    }
+    for (size_t k = c.line.size(); k-- > 1;) unmake_move(&e.pos);
+    // The side to move at the root mated in four plies, as the line claims.
+    complete_mate_line(&e, line, 1, -(MATE_SCORE - 4));
+    std::vector<std::string> texts;
+    ASSERT_EQ(read_fen(&e.pos, c.fen, &version), 1);
+    for (int k = 0; k < MAX_PLY && line[k]; ++k) {
+      char text[8];
+      format_move(text, line[k], &e.pos, FEN_STANDARD);
+      texts.push_back(text);
+      make_move(&e.pos, line[k]);
+    }
+    EXPECT_EQ(texts, c.line) << c.fen;
   }
   table_free(&shared.tt);
 }
