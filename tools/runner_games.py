@@ -434,7 +434,7 @@ def tally(cells):
             row["other"] += max(missing, 1)
             bad.append((cell, {}, f"{len(games)} of {cell.games} games; runner status {cell.status} {cell.note}"))
         with open(cell.log, errors="replace") as f:
-            row["warn"] += sum(1 for line in f if re.search(r"(?i)warning", line) and re.search(r"\bmavo\b", line))
+            row["warn"] += sum(1 for line in f if re.search(r"(?i)warning", line) and re.search(r"\bmavo2?\b", line))
     return rows, bad
 
 
