@@ -113,12 +113,13 @@ def readme_block(labels):
     lines = [README_START,
              f"Measured on {labels['date']} at commit {labels['commit']}, {labels['games']} games at "
              f"{labels['ladder']}:", "",
-             "| setting | games | per opponent (won-drawn-lost, performance) | measured [95%] |", "|---|---|---|---|"]
+             "| setting | games | per opponent (won-drawn-lost, performance) | measured [95%] | commit |",
+             "|---|---|---|---|---|"]
     rows = [(f"`UCI_Elo` {level['elo']}", level) for level in labels["levels"]]
     rows += [("full strength", labels["full"])] if "full" in labels else []
     for name, row in rows:
         lines.append(f"| {name} | {row['games']} | {row.get('opponents', '')} | "
-                     f"**{row['measured']}** [{row['low']}, {row['high']}] |")
+                     f"**{row['measured']}** [{row['low']}, {row['high']}] | {row.get('commit', '')} |")
     return "\n".join(lines + [README_END])
 
 

@@ -85,6 +85,11 @@ def read_games(paths, moves=False):
     return games
 
 
+def commit_of(game):
+    """The commit of the binary that played the game, from ladder.py's event tag."""
+    return game.get("Event", "").removeprefix("Mavo ladder ").strip() or "unknown"
+
+
 def white_score(game):
     return {"1-0": 1.0, "0-1": 0.0}.get(game["Result"], 0.5)
 
@@ -159,9 +164,11 @@ def ladder_table(games, prior=0):
     table = []
     for name in sorted((p for p in rating if setting_of(p)), key=lambda p: sort_key(setting_of(p))):
         met = collections.defaultdict(lambda: [0, 0, 0])
+        commits = set()
         for g in games:
             if name not in (g["White"], g["Black"]):
                 continue
+            commits.add(commit_of(g))
             mine = white_score(g) if g["White"] == name else 1 - white_score(g)
             other = g["Black"] if g["White"] == name else g["White"]
             met[other][{1.0: 0, 0.5: 1, 0.0: 2}[mine]] += 1
@@ -173,7 +180,8 @@ def ladder_table(games, prior=0):
         table.append({"setting": setting_of(name), "player": name, "games": n,
                       "points": sum(w + d / 2 for w, d, _ in met.values()),
                       "rating": rating[name], "low": rating[name] - 1.96 * error[name],
-                      "high": rating[name] + 1.96 * error[name], "opponents": opponents})
+                      "high": rating[name] + 1.96 * error[name], "opponents": opponents,
+                      "commit": ", ".join(sorted(commits))})
     return table
 
 
@@ -195,13 +203,12 @@ def labels(table, games):
     """What the page and the README show: each setting's measured rating with its interval,
     and the ladder's date (the last game's) and commit (the binary's, from the event tag)."""
     dates = sorted(g.get("Date", "?").replace(".", "-") for g in games)
-    commits = sorted({g.get("Event", "").removeprefix("Mavo ladder ").strip() or "unknown" for g in games})
-    out = {"ladder": "10 s + 0.1 s", "date": dates[-1] if dates else "?", "commit": ", ".join(commits),
-           "games": len(games), "levels": []}
+    out = {"ladder": "10 s + 0.1 s", "date": dates[-1] if dates else "?",
+           "commit": ", ".join(sorted({commit_of(g) for g in games})), "games": len(games), "levels": []}
     for row in table:
         opponents = opponents_text(row)
         entry = {"measured": round(row["rating"]), "low": round(row["low"]), "high": round(row["high"]),
-                 "games": row["games"], "opponents": opponents}
+                 "games": row["games"], "commit": row["commit"], "opponents": opponents}
         if row["setting"] == "full":
             out["full"] = entry
         else:

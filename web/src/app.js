@@ -14,14 +14,19 @@ import { $ } from './views.js';
 
 const SETTINGS_KEY = 'mavo.settings';
 
+// A measured rating with its 95% interval, as the ladder gave it.
+const ratingText = (r) => `Elo ${r.measured} (${r.low}-${r.high})`;
+
 // Levels are offered only by an engine that has them, and only those it can be set to.
 function readOption(option) {
   if (option.name === 'UCI_Elo' && option.type === 'spin') {
     const select = $('strength');
     for (const level of games.MEASURED_LEVELS.filter((l) => l.elo >= option.min && l.elo <= option.max)) {
-      select.add(new Option(`Elo ${level.measured} (measured at level ${level.elo})`, String(level.elo)));
+      select.add(new Option(`${ratingText(level)}, level ${level.elo}`, String(level.elo)));
     }
-    select.add(new Option('Full strength', 'full', true, true));
+    const full = games.LADDER.full;
+    select.add(new Option(full ? `Full strength, ${ratingText(full)}` : 'Full strength', 'full', true, true));
+    $('strength-note').textContent = `measured ${games.LADDER.date}, commit ${games.LADDER.commit}`;
     state.levelsOffered = true;
     $('strength-label').hidden = false;
   }

@@ -7,8 +7,10 @@ import * as rules from './rules.js';
 import * as tree from './tree.js';
 
 // The levels whose rating was measured (levels.js, written by the ladder's tool), each the
-// UCI_Elo sent and the rating measured, and full strength on the same ladder.
-export const MEASURED_LEVELS = labels.levels.map(({ elo, measured }) => ({ elo, measured }));
+// UCI_Elo sent, the rating measured and its 95% interval, and full strength on the same
+// ladder; the date and commit of the measurement with them.
+export const LADDER = labels;
+export const MEASURED_LEVELS = labels.levels;
 export const FULL_STRENGTH_ELO = labels.full ? labels.full.measured : null;
 
 export const levelOf = (value) => MEASURED_LEVELS.find((l) => String(l.elo) === String(value));

@@ -32,6 +32,7 @@ import { parseComment, parsePgn } from 'chessops/pgn';
 import { makeSanAndPlay, parseSan } from 'chessops/san';
 import { makeSquare, parseUci } from 'chessops/util';
 import puppeteer from 'puppeteer-core';
+import LADDER from '../src/levels.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -319,7 +320,7 @@ async function patchedPage(browser, patches) {
 // rating, and "Full strength" once; the one chosen goes out before the engine's next search.
 async function checkLevels(page, min, max) {
   const levels = await page.$$eval('#strength option', (options) => options.map((o) => [o.value, o.textContent]));
-  const measured = { 1000: 979, 1200: 1229, 1400: 1398, 1600: 1677 };
+  const measured = Object.fromEntries(LADDER.levels.map((l) => [l.elo, l.measured]));
   const want = Object.keys(measured).filter((elo) => elo >= min && elo <= max).concat('full');
   const values = levels.map(([value]) => value);
   if (values.join(' ') !== want.join(' ')) fail(`levels offered for UCI_Elo ${min}..${max}: ${values.join(' ')}, not ${want.join(' ')}`);
@@ -458,7 +459,7 @@ async function checkPgn(page, browser, chess, colour, level) {
   if (tags.slice(0, 7).join(' ') !== seven.join(' ')) fail(`PGN tags ${tags.join(' ')}`);
   const engineSide = colour === 'w' ? 'Black' : 'White';
   const name = game.headers.get(engineSide), elo = game.headers.get(`${engineSide}Elo`);
-  const measured = { 1000: '979', 1200: '1229', 1400: '1398', 1600: '1677' }[level];
+  const measured = LADDER.levels.find((l) => String(l.elo) === String(level))?.measured?.toString();
   if (!name.includes('Mavo') || (measured && (!name.includes(level) || elo !== measured))) fail(`the engine in the PGN: ${engineSide} "${name}", Elo ${elo}, at level ${level}`);
   const sans = [...game.moves.mainline()].map((node) => node.san);
   if (sans.join(' ') !== chess.history().join(' ')) fail(`PGN moves ${sans.join(' ')}, the game ${chess.history().join(' ')}`);
