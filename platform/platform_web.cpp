@@ -9,7 +9,9 @@
 #include "platform/platform.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,11 +76,17 @@ int stdin_is_terminal() { return 0; }
 // A worker receives no signals.
 void ignore_interrupt_signal() {}
 
+// WebAssembly memory starts zeroed and grows zeroed, and this allocator never gives memory
+// back, so what lies above the heap's end has never been written: only the part of a block
+// below it (freed memory used again) is cleared. Writing fresh pages would only make the
+// browser back them before "uciok", some tens of milliseconds at the default sizes, which
+// the page waits through; here the search backs them as it reaches them.
 void* allocate_table_memory(size_t bytes) {
+  const char* fresh = static_cast<const char*>(sbrk(0));
   const size_t rounded = (bytes + 63) / 64 * 64;
-  void* memory = std::aligned_alloc(64, rounded);
+  char* memory = static_cast<char*>(std::aligned_alloc(64, rounded));
   if (!memory) return nullptr;
-  std::memset(memory, 0, bytes);
+  if (memory < fresh) std::memset(memory, 0, std::min(bytes, size_t(fresh - memory)));
   return memory;
 }
 
