@@ -6,6 +6,7 @@ import { MARKER_TYPE } from './lib/cm-chessboard/src/extensions/markers/Markers.
 import { ARROW_TYPE } from './lib/cm-chessboard/src/extensions/arrows/Arrows.js';
 import { PROMOTION_DIALOG_RESULT_TYPE } from './lib/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import * as games from './game.js';
+import { openingOf } from './openings.js';
 import { MARK_NAMES, REVIEW_MS, reviewMark, reviewSummary } from './review.js';
 import * as rules from './rules.js';
 import * as tree from './tree.js';
@@ -65,6 +66,10 @@ export function update(animated = false) {
       : null,
   });
   drawGameInfo(rec);
+  // The list is asked for once a move is shown; Chess960 has no opening names.
+  const opening = state.ply > 0 && !rec.chess960 ? openingOf(positions.slice(0, state.ply + 1), () => update()) : null;
+  $('opening').textContent = opening ? `${opening.eco} ${opening.name}` : '';
+  $('opening').title = $('opening').textContent;
 
   const result = state.analysis ? null : games.resultOf(game, gamePositions());
   $('result').hidden = !result;

@@ -10,7 +10,8 @@
 // played on (a promotion by the dialog); a position set up in the board editor and played
 // on; a Chess960 game with both castlings; three PGNs of the kinds players paste analysed,
 // shown and exported with every comment, NAG, variation, clock and tag (chessops referees);
-// a variation made, promoted and deleted, the keys, Copy FEN, the review in the PGN; the
+// a variation made, promoted and deleted, the keys, Copy FEN, the opening's name (its list
+// loaded once a move is shown), the review in the PGN; the
 // PGN/FEN box and its reasons; premoves, moves right after the engine's, sounds, the thinking
 // hidden; the layout kept still while analysis runs; the phone layout; the page reloaded
 // offline. Any console error of the page fails the test.
@@ -825,6 +826,7 @@ const treeShown = (page) =>
     info: document.getElementById('game-info').textContent,
     names: [...document.querySelectorAll('.clock')].map((c) => `${c.dataset.colour} ${c.querySelector('.name').textContent} ${c.querySelector('.time').textContent}`).sort(),
     current: document.querySelector('#moves .current')?.textContent || '',
+    opening: document.getElementById('opening').textContent,
     a1Above: document.querySelector('#board rect[data-square="a1"]').getBoundingClientRect().y < document.querySelector('#board rect[data-square="a8"]').getBoundingClientRect().y,
   }));
 
@@ -893,9 +895,9 @@ async function checkVariations(page) {
   await page.click('#delete-move');
   const back = await shownMoves(page);
   await page.keyboard.press('End');
-  const end = (await treeShown(page)).current;
+  const { current: end, opening: endOpening } = await treeShown(page);
   await page.keyboard.press('Home');
-  const home = (await treeShown(page)).current;
+  const { current: home, opening: homeOpening } = await treeShown(page);
   for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowLeft');
   const twoOn = (await treeShown(page)).current;
@@ -914,6 +916,12 @@ async function checkVariations(page) {
   wantFen.move('e5');
   if (fen !== wantFen.fen()) fail(`Copy FEN gave ${fen}, not ${wantFen.fen()}`);
   console.log(`analysis: d4 at move 2 a variation (the main line keeps its ${plies} plies); up ${up}, down ${down}; promoted: ${promoted.join(' ')}; deleted: ${back.length} plies, PGN as read; End ${end}, Home, two on ${twoOn}; Copy FEN ${fen}`);
+  // The opening's name: the deepest position of the line shown that the list names (the
+  // mate at the end is named by 3... Nd4), none at the start.
+  const openings = { 'the variation 2. d4': made.opening, 'the end, 7... Nf3#': endOpening, 'the start': homeOpening };
+  const wantOpenings = { 'the variation 2. d4': 'C20 Center Game', 'the end, 7... Nf3#': 'C50 Italian Game: Blackburne-Kostić Gambit', 'the start': '' };
+  for (const [at, name] of Object.entries(wantOpenings)) if (openings[at] !== name) fail(`the opening at ${at}: "${openings[at]}", not "${name}"`);
+  console.log(`opening names: ${Object.entries(openings).map(([at, name]) => `${at} "${name}"`).join(', ')}`);
 
   // The review: its marks NAGs and its scores [%eval] in the PGN, the comments kept.
   await pasteInto(page, PGN_KINDS['set-up, Black to move']);
@@ -1276,6 +1284,8 @@ async function main() {
     await waitState(page, ['player', 'engine']);
     const ready = Date.now() - start;
     const isolated = await page.evaluate(() => self.crossOriginIsolated);
+    // The opening list is loaded when a move is first shown, not with the page.
+    if (await page.evaluate(() => performance.getEntriesByType('resource').some((entry) => entry.name.endsWith('/openings.json')))) fail('the opening list was loaded with the page');
     const levels = await page.$eval('#strength-label', (label) => !label.hidden);
     const eloRange = await page.$eval('#log', (pre) => pre.textContent.match(/option name UCI_Elo type spin default -?\d+ min (-?\d+) max (-?\d+)/)?.slice(1).map(Number));
     console.log(`page: load event ${loaded} ms, engine ready (uciok, readyok) ${ready} ms; cross-origin isolated: ${isolated}; strength levels shown: ${levels}`);
