@@ -3,16 +3,34 @@ export default {
   "ladder": "10 s + 0.1 s",
   "date": "2027-01-04",
   "commit": "014fc97, 4f9340d, 6c5244d, 79a4702",
-  "games": 583,
+  "games": 840,
   "levels": [
     {
-      "elo": 1400,
-      "measured": 1251,
-      "low": 1164,
-      "high": 1337,
-      "games": 103,
+      "elo": 600,
+      "measured": 462,
+      "low": 234,
+      "high": 689,
+      "games": 150,
       "commit": "79a4702",
-      "opponents": "sjeng 0-0-25 (below 1382); fairymax 0-0-26 (below 1185); hoichess 0-8-18 (1176); sf1500 19-0-7 (1451)"
+      "opponents": "fairymax 0-0-30 (below 1158); hoichess 0-0-30 (below 1080); sf1500 0-0-30 (below 886); mavo1000 2-2-56 (489)"
+    },
+    {
+      "elo": 1000,
+      "measured": 1000,
+      "low": 875,
+      "high": 1125,
+      "games": 149,
+      "commit": "79a4702",
+      "opponents": "fairymax 0-0-29 (below 1165); hoichess 0-2-28 (887); sf1500 6-3-21 (1087); mavo600 56-2-2 (973)"
+    },
+    {
+      "elo": 1400,
+      "measured": 1264,
+      "low": 1185,
+      "high": 1343,
+      "games": 120,
+      "commit": "79a4702",
+      "opponents": "sjeng 0-0-30 (below 1348); fairymax 0-1-29 (842); hoichess 1-10-19 (1231); sf1500 21-1-8 (1439)"
     },
     {
       "elo": 1600,
