@@ -362,14 +362,16 @@ def run_all(cells, args):
 
 
 def read_games(path):
-    """(tags, last comment) of each game of a PGN file. The runners write the game's end into
-    the comment of its last move ("+0.31/9 0.05s, White loses on time")."""
+    """(tags, last comment, errors, side to move at the end) of each game of a PGN file. The
+    runners write the game's end into the comment of its last move ("+0.31/9 0.05s, White
+    loses on time")."""
     games = []
     if not os.path.exists(path):
         return games
     with open(path, errors="replace") as f:
         while (game := chess.pgn.read_game(f)) is not None:
-            games.append((dict(game.headers), game.end().comment, game.errors))
+            end = game.end()
+            games.append((dict(game.headers), end.comment, game.errors, "White" if end.board().turn else "Black"))
     return games
 
 
@@ -406,7 +408,7 @@ def tally(cells):
     for cell in cells:
         row = rows.setdefault(cell.group(), collections.Counter())
         games = read_games(cell.pgn)
-        for number, (tags, comment, errors) in enumerate(games, 1):
+        for number, (tags, comment, errors, to_move) in enumerate(games, 1):
             tags["number"] = str(number)
             if errors:  # a game that cannot be read is not a game passed
                 row["other"] += 1
@@ -424,6 +426,9 @@ def tally(cells):
                 row["other"] += 1
                 bad.append((cell, tags, f"no result ({result})"))
             kind, side, reason = ending(comment)
+            # A draw by timeout: the side to move ran out, its opponent could not mate.
+            if kind == "time" and side is None:
+                side = to_move
             if kind and (side in mavo_sides or (side is None and blamed_on_mavo(cell))):
                 row[kind] += 1
                 bad.append((cell, tags, reason))
