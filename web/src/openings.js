@@ -14,14 +14,19 @@ export const epdOf = (pos) => makeFen(pos.toSetup()).split(' ').slice(0, 4).join
 // or null; null too until the list is in, when loaded() runs.
 export function openingOf(positions, loaded) {
   if (!names) {
-    loading ||= fetch('openings.json')
-      .then((response) => (response.ok ? response.json() : Promise.reject(new Error(`openings.json: ${response.status}`))))
-      .then((list) => (names = list))
-      .catch((error) => {
-        loading = null;  // asked again on the next draw
-        console.warn(`No opening names: ${error.message}`);
-      });
-    loading.then(() => names && loaded?.());
+    // One fetch and one call of loaded(), however often the page draws while it runs.
+    if (!loading) {
+      loading = fetch('openings.json')
+        .then((response) => (response.ok ? response.json() : Promise.reject(new Error(`openings.json: ${response.status}`))))
+        .then((list) => {
+          names = list;
+          loaded?.();
+        })
+        .catch((error) => {
+          loading = null;  // asked again on the next draw
+          console.warn(`No opening names: ${error.message}`);
+        });
+    }
     return null;
   }
   return findOpening(names, positions);
