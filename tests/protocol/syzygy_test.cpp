@@ -28,16 +28,6 @@ std::vector<std::string> after_handshake(const std::vector<std::string>& lines) 
   return split_output(uci_session(lines));
 }
 
-// The lines sent at once, the last a "go", and the output up to its "bestmove": the input
-// stays open meanwhile, so that the search runs to its limit.
-std::vector<std::string> searched(const std::vector<std::string>& lines) {
-  uci_test::Uci uci;
-  uci.session().send(join_lines(lines));
-  std::vector<std::string> out = uci.read_until("bestmove .*");
-  uci.end();
-  return out;
-}
-
 // "wdl W D L" of a score line, or empty when it has none.
 std::vector<int> wdl_of(const std::string& line) {
   static const std::regex re(R"(info score (?:cp|mate) -?\d+ wdl (\d+) (\d+) (\d+) depth .*)");
@@ -121,7 +111,7 @@ TEST(SyzygyTree, ACaptureIntoATableWinScoresAsOneAndCountsItsHits) {
   NEED_TABLES();
   // Six pieces: not in the tables, but Rxa5 leaves KRPvKR, a table win, scored below the
   // mates and above any evaluation. The search alone prefers Rf4 (the rook), at this depth.
-  const std::vector<std::string> with = searched(
+  const std::vector<std::string> with = uci_test::searched(
       {"setoption name SyzygyPath value " + TABLES, "position fen 8/K7/8/n1P5/R4r2/8/7k/8 w - - 0 1", "go depth 4"});
   const std::string line = last_score_line(with);
   const std::regex re(R"(info score cp (\d+) depth 4 nodes \d+ time \d+ tbhits (\d+) pv a4a5 .*)");
@@ -134,7 +124,7 @@ TEST(SyzygyTree, ACaptureIntoATableWinScoresAsOneAndCountsItsHits) {
 
   // A probe limit of 0 probes nothing: the evaluation decides.
   const std::vector<std::string> off =
-      searched({"setoption name SyzygyPath value " + TABLES, "setoption name SyzygyProbeLimit value 0",
+      uci_test::searched({"setoption name SyzygyPath value " + TABLES, "setoption name SyzygyProbeLimit value 0",
                        "position fen 8/K7/8/n1P5/R4r2/8/7k/8 w - - 0 1", "go depth 4"});
   EXPECT_TRUE(std::regex_match(last_score_line(off), std::regex(R"(info score cp [1-9]\d{2,3} .* tbhits 0 pv a4f4 .*)")))
       << last_score_line(off);
@@ -145,7 +135,7 @@ TEST(SyzygyTree, WithoutTablesTheLinesHaveNoTableWords) {
   // Loaded and unloaded again: Fathom still reports its largest table after tb_init(""), but
   // the engine probes nothing and prints what it printed before tables existed.
   const std::vector<std::string> out =
-      searched({"setoption name SyzygyPath value " + TABLES, "setoption name SyzygyPath value <empty>",
+      uci_test::searched({"setoption name SyzygyPath value " + TABLES, "setoption name SyzygyPath value <empty>",
                        "position fen 8/5P1k/8/6K1/8/8/8/8 w - - 0 1", "go depth 1"});
   EXPECT_EQ(out.back(), "bestmove f7f8q");
   EXPECT_EQ(uci_test::score_lines(out).size(), 1u);  // the plain form: no tbhits, no wdl
@@ -168,7 +158,7 @@ TEST(ShowWdl, ScoreLinesCarryChancesAndTablePositionsTheTablesResult) {
       {"8/1B6/8/8/5k2/3K4/8/1N6 w - - 60 1", "false", {1000, 0, 0}, "cp 19999"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> out = searched(
+    const std::vector<std::string> out = uci_test::searched(
         {"setoption name SyzygyPath value " + TABLES, "setoption name UCI_ShowWDL value true",
          std::string("setoption name Syzygy50MoveRule value ") + c.rule50, std::string("position fen ") + c.fen,
          "go depth 3"});

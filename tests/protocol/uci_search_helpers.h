@@ -52,6 +52,16 @@ class Uci {
   EngineSession session_;
 };
 
+// A fresh session given the lines at once, the last a "go": the output up to its "bestmove".
+// The input stays open meanwhile, so that the search runs to its limit.
+inline std::vector<std::string> searched(const std::vector<std::string>& lines) {
+  Uci uci;
+  uci.session().send(join_lines(lines));
+  std::vector<std::string> out = uci.read_until("bestmove .*");
+  uci.end();
+  return out;
+}
+
 // "info score ..." taken apart; the line must have the exact form, with a blank after each move.
 struct ScoreLine {
   std::string kind;  // "cp" or "mate"

@@ -9,16 +9,6 @@
 
 namespace {
 
-// The lines sent at once, the last a "go", and the output up to its "bestmove": the input
-// stays open meanwhile, so that the search runs to its limit.
-std::vector<std::string> searched(const std::vector<std::string>& lines) {
-  uci_test::Uci uci;
-  uci.session().send(join_lines(lines));
-  std::vector<std::string> out = uci.read_until("bestmove .*");
-  uci.end();
-  return out;
-}
-
 std::vector<int> wdl_of(const std::string& line) {
   static const std::regex re(R"(info score (?:cp|mate) -?\d+ wdl (\d+) (\d+) (\d+) depth \d+ nodes \d+ time \d+ pv .*)");
   std::smatch m;
@@ -27,9 +17,9 @@ std::vector<int> wdl_of(const std::string& line) {
 }
 
 TEST(ShowWdl, OffByDefaultOnEveryScoreLineHasChancesThatSumTo1000) {
-  EXPECT_EQ(uci_test::score_lines(searched({"go depth 2"})).size(), 2u);  // the plain form
+  EXPECT_EQ(uci_test::score_lines(uci_test::searched({"go depth 2"})).size(), 2u);  // the plain form
   const std::vector<std::string> out =
-      searched({"setoption name UCI_ShowWDL value true", "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 3"});
+      uci_test::searched({"setoption name UCI_ShowWDL value true", "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 3"});
   const std::vector<std::string> lines = uci_test::matching(out, "info score .*");
   ASSERT_FALSE(lines.empty());
   for (const std::string& line : lines) {
