@@ -72,6 +72,15 @@ inline Bitboard xrays_behind(const Position* pos, const Sliders& sliders, int to
   return candidates & (straight ? rook_attacks(sq, pos->occupied) : bishop_attacks(sq, pos->occupied));
 }
 
+// The square of the side's least valuable piece among the attackers, or -1: the one an
+// exchange takes with next.
+inline int least_valuable_attacker(const Position* pos, Bitboard attackers, int side) {
+  const Bitboard mine = attackers & pos->pieces[side][0];
+  for (int type = PAWN; type <= KING; ++type)
+    if (mine & pos->pieces[side][type]) return lowest_bit(mine & pos->pieces[side][type]);
+  return -1;
+}
+
 }  // namespace
 
 int see(const Position* pos, Move m) {
@@ -86,10 +95,7 @@ int see(const Position* pos, Move m) {
   int current = PIECE_VALUE[pos->board[from]];
   int s = pos->side ^ 1, n = 1;
   while (attackers && n < 32) {
-    const Bitboard mine = attackers & pos->pieces[s][0];
-    int q = -1;
-    for (int type = PAWN; type <= KING && q < 0; ++type)
-      if (mine & pos->pieces[s][type]) q = lowest_bit(mine & pos->pieces[s][type]);
+    const int q = least_valuable_attacker(pos, attackers, s);
     if (q < 0) break;
     used |= bit(q);
     // The occupancy never changes, so a piece already used must not come back as an x-ray.
@@ -120,10 +126,7 @@ bool see_at_least_zero(const Position* pos, Move m) {
   int s = pos->side ^ 1;
   bool result = true;  // what the side to move gets if the exchange stops here
   for (int n = 1; attackers && n < 32; ++n) {
-    const Bitboard mine = attackers & pos->pieces[s][0];
-    int q = -1;
-    for (int type = PAWN; type <= KING && q < 0; ++type)
-      if (mine & pos->pieces[s][type]) q = lowest_bit(mine & pos->pieces[s][type]);
+    const int q = least_valuable_attacker(pos, attackers, s);
     if (q < 0) break;
     used |= bit(q);
     attackers = (attackers | xrays_behind(pos, sliders, to, q)) & ~used;
