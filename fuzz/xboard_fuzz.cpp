@@ -6,7 +6,7 @@
 // Input: as for the UCI target, lines separated by newlines, a leading tab marking a line that
 // arrives during a search. "quit", perft deeper than 3 and bench are left out, and numbers on
 // "option" and "memory" lines are capped.
-#include "protocol/xboard.cpp"  // NOLINT: prepare_search and apply_pending_tables are file-local
+#include "protocol/xboard.cpp"  // NOLINT: prepare_search and end_search are file-local
 
 #include <cstdint>
 #include <string>
@@ -106,18 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t before = fuzz_next;
     const int searched = run_search(&engine->search);
     game.searching = 0;
-    apply_pending_tables(engine);
-    if (!searched) {
-      if (mode == MODE_THINK && game.mode == MODE_THINK && !game.game_changed) print_result(&engine->search.pos);
-      if (mode == MODE_ANALYZE && game.mode == MODE_ANALYZE && !game.game_changed)
-        game.search_finished = 1;
-      else
-        game.mode = MODE_WAIT;
-    } else if (!game.stop_commanded && !game.played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
-               game.mode == mode) {
-      game.search_finished = 1;
-    }
-    engine->engine.idle = 1;
+    end_search(engine, mode, searched);
     if (fuzz_next != before) searches = 0;
   }
   return 0;

@@ -752,6 +752,28 @@ void print_result(const Position* pos) {
     std::printf(pos->side == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
 }
 
+// After a search begun in `mode`; `searched` is 0 when the position had no legal move.
+void end_search(Session* session, int mode, int searched) {
+  GameRecord* game = game_of(session);
+  apply_pending_tables(session);
+  if (!searched) {
+    // No legal move: the game is over. Asked to move, the engine says how it ended; an
+    // analysis waits for the position to change.
+    if (mode == MODE_THINK && game->mode == MODE_THINK && !game->game_changed) print_result(&session->search.pos);
+    if (mode == MODE_ANALYZE && game->mode == MODE_ANALYZE && !game->game_changed)
+      game->search_finished = 1;
+    else
+      game->mode = MODE_WAIT;
+  } else if (!game->stop_commanded && !game->played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
+             game->mode == mode) {
+    // A ponder search or analysis that reached its own limit ends once; one a command
+    // stopped starts again on what the command left, and one that played (after a ponder
+    // hit) ponders on its own move.
+    game->search_finished = 1;
+  }
+  session->engine.idle = 1;
+}
+
 // A ponder search that ended by itself before the interface's first line: its output waits
 // out the rest of the hold, or that line, before the loop waits for input.
 void wait_out_hold(GameRecord* game) {
@@ -823,22 +845,6 @@ void xboard_loop() {
     game.quiet_since = game.tick();
     const int searched = run_search(&session.search);
     game.searching = 0;
-    apply_pending_tables(&session);
-    if (!searched) {
-      // No legal move: the game is over. Asked to move, the engine says how it ended; an
-      // analysis waits for the position to change.
-      if (mode == MODE_THINK && game.mode == MODE_THINK && !game.game_changed) print_result(&session.search.pos);
-      if (mode == MODE_ANALYZE && game.mode == MODE_ANALYZE && !game.game_changed)
-        game.search_finished = 1;
-      else
-        game.mode = MODE_WAIT;
-    } else if (!game.stop_commanded && !game.played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
-               game.mode == mode) {
-      // A ponder search or analysis that reached its own limit ends once; one a command
-      // stopped starts again on what the command left, and one that played (after a ponder
-      // hit) ponders on its own move.
-      game.search_finished = 1;
-    }
-    session.engine.idle = 1;
+    end_search(&session, mode, searched);
   }
 }
