@@ -576,13 +576,20 @@ int analyze(Session* session, const char* word, WordReader*) {
   return 1;
 }
 
+// "memory" is the budget for all tables: every thread has its own evaluation and pawn caches,
+// and the transposition table takes the rest, at least 1 MB.
+void fit_tables_to_memory(Session* session, int threads) {
+  const int caches = threads * (DEFAULT_EVAL_CACHE_MB + DEFAULT_PAWN_CACHE_MB);
+  set_table(session, TABLE_TT, std::max(game_of(session)->memory_mb - caches, 1));
+  set_table(session, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
+  set_table(session, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+}
+
 int memory(Session* session, const char* word, WordReader* words) {
   if (const char* size = next_word(words)) {
     if (!is_count(size)) return bad_argument(word, size);
-    const int megabytes = parse_int(size);
-    set_table(session, TABLE_TT, (megabytes > 5 ? megabytes : 5) - 4);
-    set_table(session, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
-    set_table(session, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+    game_of(session)->memory_mb = parse_int(size);
+    fit_tables_to_memory(session, session->engine.threads);
   }
   return 1;
 }
@@ -623,9 +630,13 @@ int help(Session*, const char*, WordReader*) {
   return 1;
 }
 
-// "cores N": the threads to search with.
+// "cores N": the threads to search with, within the budget of "memory" when it came first.
 int cores(Session* session, const char*, WordReader* words) {
-  if (const char* count = next_word(words)) set_threads(session, std::clamp(parse_int(count), 1, MAX_THREADS));
+  const char* count = next_word(words);
+  if (!count) return 1;
+  const int threads = std::clamp(parse_int(count), 1, MAX_THREADS);
+  set_threads(session, threads);
+  if (game_of(session)->memory_mb) fit_tables_to_memory(session, threads);
   return 1;
 }
 

@@ -60,6 +60,7 @@ struct GameRecord {
   int32_t searching;       // a search runs: table sizes wait for its end
   int32_t pending_table_mb[3];  // sizes asked for during a search, by table; 0 = none
   int32_t pending_threads;      // "cores" during a search; 0 = none
+  int32_t memory_mb;            // the budget of the last "memory"; 0 = none given
   int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
   int32_t game_changed;    // the game position changed under the running search
   int32_t chess960;        // "variant fischerandom" chose the O-O notation until "new"

@@ -6,6 +6,7 @@
 
 #include "tests/protocol/transcript.h"
 #include "tests/protocol/uci_search_helpers.h"
+#include "tests/protocol/xboard_session.h"
 
 namespace {
 
@@ -28,6 +29,23 @@ TEST(ProtocolTables, TablesAreInMemoryWhenTheEngineSaysItIsReady) {
   uci.read_until("readyok");
   EXPECT_GE(resident_mb(uci.session().pid()), 512);
   uci.end();
+}
+
+// xboard's "memory" is the budget of all tables, the caches of every thread included, in
+// whichever order "memory" and "cores" come.
+TEST(ProtocolTables, XboardMemoryHoldsEveryThreadsCaches) {
+  for (const bool cores_first : {true, false}) {
+    SCOPED_TRACE(cores_first ? "cores, then memory" : "memory, then cores");
+    XboardSession s;
+    if (resident_mb(s.pid()) < 0) GTEST_SKIP() << "no /proc here";
+    s.send(cores_first ? "cores 8" : "memory 64");
+    s.send(cores_first ? "memory 64" : "cores 8");
+    s.sync();
+    // The program and its threads take 11 to 16 MB beside the tables; 8 threads' caches
+    // (32 MB) on top of a 60 MB table would be far above.
+    EXPECT_LE(resident_mb(s.pid()), 64 + 20);
+    EXPECT_EQ(s.finish(), 0);
+  }
 }
 
 // Under a 1 GB address limit the engine starts with its default tables, then cannot have

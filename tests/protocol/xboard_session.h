@@ -25,6 +25,8 @@ class XboardSession {
 
   void send(const std::string& line) { session_.send_line(line); }
 
+  pid_t pid() const { return session_.pid(); }
+
   // The lines up to and including the first that matches the pattern as a whole; a failure
   // (with the lines seen) when the output ends or the deadline passes first.
   std::vector<std::string> wait_for(const std::string& pattern) {
