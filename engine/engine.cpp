@@ -6,16 +6,28 @@
 
 void clear_clocks(Engine* engine) {
   SearchLimits* l = &engine->limits;
-  l->infinite = l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
+  l->infinite = false;
+  l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
   l->start_time = 0;
   l->elapsed = l->budget = l->reserve = 0;
 }
 
+void mark_search_running(Engine* engine) {
+  engine->search_running = true;
+  engine->stop_requested = false;
+}
+
+void mark_search_over(Engine* engine) {
+  engine->search_running = false;
+  engine->stop_requested = false;
+}
+
 void clear_limits(Engine* engine, bool clocks) {
   SearchLimits* l = &engine->limits;
-  l->mate = l->depth = l->nodes = l->movetime = l->movetime_given = l->search_moves_given = l->search_move_count = 0;
-  engine->pondering = 0;
-  engine->idle = 1;
+  l->mate = l->depth = l->nodes = l->movetime = l->search_move_count = 0;
+  l->movetime_given = l->search_moves_given = false;
+  engine->pondering = false;
+  mark_search_over(engine);
   if (clocks) {
     clear_clocks(engine);
     l->clocks_given = 0;

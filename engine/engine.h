@@ -36,7 +36,7 @@ constexpr int SYZYGY_MAX_PIECES = 7;
 constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
 
 struct SearchLimits {
-  int32_t infinite;
+  bool infinite;
   int32_t wtime, btime, winc, binc, movestogo;
   uint32_t start_time;
   int32_t elapsed, budget, reserve;
@@ -44,8 +44,8 @@ struct SearchLimits {
   // A clock or a time per move that was named counts even at 0 (the first iteration's move
   // at once); a zero one not named is no time limit.
   int32_t clocks_given;  // bit 1 << colour: that side's clock was named
-  int32_t movetime_given;
-  int32_t search_moves_given;  // "searchmoves" came: the root searches only search_moves, in their order
+  bool movetime_given;
+  bool search_moves_given;  // "searchmoves" came: the root searches only search_moves, in their order
   int32_t search_move_count;
   Move search_moves[MAX_MOVES];
 };
@@ -97,9 +97,15 @@ struct Engine {
 
   SyzygySettings syzygy;
 
-  // Set by the front end, read by the search: the stop request is idle raised during a search.
-  int32_t pondering;
-  int32_t idle;
+  // The control of a running search. Each thread reads its own record: a helper's copy takes
+  // the main thread's stop through the pool's atomic flag (search/threads.h).
+  bool pondering;
+  // From the command that starts a search (or a count run as one: perft, bench) to its end,
+  // the reply included: lines that come meanwhile act as during a search.
+  bool search_running;
+  // Raised by a command, the clock or a limit; the search ends as soon as it can. Lowered when
+  // a search starts and when it ends.
+  bool stop_requested;
   const SearchHooks* hooks;  // the front end's reports; null: the search reports nothing
   void* hook_context;        // handed to every hook
 };
@@ -109,7 +115,11 @@ struct Engine {
 void engine_reset(Engine* engine);
 // A new game at a set strength: its draws seeded from the clock, so that games differ.
 void seed_strength(Engine* engine);
-// Clears the search limits after a search; with clocks, the clocks too (UCI: every "go" names
+// A search (or a count) starts: it runs, and no stop is asked of it yet.
+void mark_search_running(Engine* engine);
+// It has ended: none runs, and none is to stop.
+void mark_search_over(Engine* engine);
+// Clears the search limits after a search, which is then over; with clocks, the clocks too (UCI: every "go" names
 // its own).
 void clear_limits(Engine* engine, bool clocks);
 // Clears the clock limits (times, increments, moves to go, infinite) and the time the last

@@ -76,9 +76,9 @@ void poll_lines(void* context) {
 // What the loop's wait for "stop" does after an infinite or ponder search, reading from the
 // input instead of standard input; when the input runs out the interface says "stop".
 void wait_for_stop(Session* e) {
-  while (!e->engine.idle && (e->engine.limits.infinite || e->engine.pondering)) {
+  while (!e->engine.stop_requested && (e->engine.limits.infinite || e->engine.pondering)) {
     if (!take_line(false)) {
-      e->engine.idle = 1;
+      e->engine.stop_requested = true;
       break;
     }
     uci_handle_line(e);
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   start_engine();
   while (take_line(false)) {
     uci_handle_line(&engine);
-    if (engine.engine.idle) continue;
+    if (!engine.engine.search_running) continue;
     bound_nodes(&engine);
     if (!run_search(&engine.search)) {
       std::printf("info string Error: No legal moves\n");

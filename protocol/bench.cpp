@@ -81,7 +81,7 @@ void poll_for_session(void* context) {
   load_keys(&run->run_keys);
   session->engine.hooks->poll_input(session->engine.hook_context);
   load_keys(&run->bench_keys);
-  run->record.idle = session->engine.idle;
+  run->record.stop_requested = session->engine.stop_requested;
 }
 
 // The time allocation, as a search shows it when the session has debug output on.
@@ -126,8 +126,8 @@ BenchResult bench_command(Session* session) {
   seed_random(BENCH_SEED[0], BENCH_SEED[1]);
   fill_keys();
   save_keys(&run->bench_keys);
-  session->engine.idle = 0;  // commands now act as during a search
-  session->counting = 1;
+  mark_search_running(&session->engine);  // commands now act as during a search
+  session->counting = true;
 
   bool stopped = false;
   uint64_t nodes = 0;
@@ -141,18 +141,18 @@ BenchResult bench_command(Session* session) {
     engine->limits = SearchLimits{};
     engine->limits.depth = BENCH_DEPTH;
     engine->tt_seq = 0;
-    engine->idle = 0;
+    mark_search_running(engine);
     const uint32_t start = tick_count();
     search_root(ctx);
     ms += tick_count() - start;
     nodes += ctx->stats.node_count;
-    if ((stopped = engine->idle)) break;
+    if ((stopped = engine->stop_requested)) break;
   }
 
   load_keys(&run->run_keys);
   free_tables(ctx);
-  session->engine.idle = 1;
-  session->counting = 0;
+  mark_search_over(&session->engine);
+  session->counting = false;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
   return BenchResult{1, nodes, nps};

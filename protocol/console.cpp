@@ -130,7 +130,7 @@ void print_hash_entries(Session* session) {
 bool input_interrupts(void* context) {
   Session* session = static_cast<Session*>(context);
   call_hook(session->engine.hooks, &SearchHooks::poll_input, session);
-  return session->engine.idle;
+  return session->engine.stop_requested;
 }
 
 // Prints one line per root move and the total with timing, as "# perft N: ...".
@@ -139,8 +139,8 @@ void perft_command(Session* session, Position* pos, int depth) {
   if (depth > MOVE_STACK_SIZE / MAX_MOVES) depth = MOVE_STACK_SIZE / MAX_MOVES;
   ScoredMove* stack = session->search.state.move_stack;
   PerftInterrupt interrupt{input_interrupts, session, 0, false};
-  session->engine.idle = 0;  // commands now act as during a search
-  session->counting = 1;
+  mark_search_running(&session->engine);  // commands now act as during a search
+  session->counting = true;
   const uint32_t start = tick_count();
   uint64_t nodes = depth <= 0 ? 1 : 0;
   if (depth > 0) {
@@ -158,8 +158,8 @@ void perft_command(Session* session, Position* pos, int depth) {
       std::printf("# %s: %" PRIu64 "\n", text, count);
     }
   }
-  session->engine.idle = 1;
-  session->counting = 0;
+  mark_search_over(&session->engine);
+  session->counting = false;
   const uint32_t ms = tick_count() - start;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# perft %d: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", depth, nodes, ms, nps,
@@ -169,7 +169,7 @@ void perft_command(Session* session, Position* pos, int depth) {
 }  // namespace
 
 int console_command(Session* session, const char* word, WordReader* rest) {
-  if (!session->engine.idle) return 0;
+  if (session->engine.search_running) return 0;
   if (begins_with(word, "printposition")) {
     print_position(shown_position(session), session->fen_version == FEN_CHESS960);
   } else if (begins_with(word, "legalmove")) {

@@ -32,13 +32,13 @@ int read_command_line(Session* session) {
 
 void end_of_input(Session* session) {
   Engine* engine = &session->engine;
-  if (engine->idle) quit_engine(session);
+  if (!engine->search_running) quit_engine(session);
   if (session->counting) return;
   // No one is left to send "stop": as "stop", also for pondering and infinite searches,
   // which may now print their move.
-  engine->pondering = 0;
-  engine->limits.infinite = 0;
-  engine->idle = 1;
+  engine->pondering = false;
+  engine->limits.infinite = false;
+  engine->stop_requested = true;
 }
 
 void poll_input(Session* session) {

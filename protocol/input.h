@@ -6,7 +6,7 @@ struct Session;
 
 // Reads the next line into the engine's line buffer, waiting for it; 1 when one was read.
 // A line too long for the buffer is dropped (a debug line says so). The end of input ends
-// the run as "quit" when the engine is idle; else see end_of_input, and 0 is returned.
+// the run as "quit" when no search runs; else see end_of_input, and 0 is returned.
 int read_command_line(Session* session);
 // When a whole line is waiting, reads it and runs it through the front end's dispatcher.
 void poll_input(Session* session);

@@ -21,7 +21,7 @@ struct Session {
   SearchContext search;  // the main search's: its position is the one the next search starts from
   int32_t protocol;
   int32_t fen_version;  // the notation in use: the option's, or a Chess960 FEN's for its game
-  int32_t counting;     // 1 while perft or the bench runs: the end of input lets it finish
+  bool counting;        // while perft or the bench runs: the end of input lets it finish
   GameRecord* game_area;               // the xboard game; null under UCI
   int (*dispatch)(Session* session);  // runs the line in the line buffer, as the idle loop does
   char line_buffer[LINE_BUFFER_SIZE];

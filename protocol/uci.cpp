@@ -206,7 +206,7 @@ void set_limit(Session* session, int32_t SearchLimits::*field, int value) {
   SearchLimits* l = &session->engine.limits;
   if (field == &SearchLimits::depth || field == &SearchLimits::nodes) value = std::max(value, 1);
   if (field == &SearchLimits::depth) value = std::min(value, MAX_PLY);
-  if (field == &SearchLimits::movetime) l->movetime_given = 1;
+  if (field == &SearchLimits::movetime) l->movetime_given = true;
   if (field == &SearchLimits::wtime) l->clocks_given |= 1 << WHITE;
   if (field == &SearchLimits::btime) l->clocks_given |= 1 << BLACK;
   l->*field = value;
@@ -277,12 +277,16 @@ Step isready(Session*, WordReader*, bool) {
 Step ponderhit(Session* session, WordReader*, bool searching) {
   // The budget counts from the line's arrival, not from when the search read it.
   if (searching && session->engine.pondering) ponder_hit_at(&session->engine, input_line_tick());
-  session->engine.pondering = 0;
+  session->engine.pondering = false;
   return STEP_ENDS_LINE;
 }
 
-Step stop(Session* session, WordReader*, bool) {
-  session->engine.idle = 1;
+// On a line that came with no search running, it takes back a "go" before it.
+Step stop(Session* session, WordReader*, bool searching) {
+  if (searching)
+    session->engine.stop_requested = true;
+  else
+    session->engine.search_running = false;
   return STEP_ENDS_LINE;
 }
 
@@ -303,7 +307,7 @@ Step ucinewgame(Session* session, WordReader*, bool) {
 
 // A "searchmoves" list belongs to the position it was given in.
 void forget_search_moves(Engine* engine) {
-  engine->limits.search_moves_given = 0;
+  engine->limits.search_moves_given = false;
   engine->limits.search_move_count = 0;
 }
 
@@ -347,12 +351,12 @@ Step moves(Session* session, WordReader* words, bool) {
 
 // Refused during a search: its limits must not reach the running one.
 Step go(Session* session, WordReader*, bool) {
-  session->engine.idle = 0;
+  mark_search_running(&session->engine);
   return STEP_NEXT;
 }
 
 Step ponder(Session* session, WordReader*, bool) {
-  session->engine.pondering = 1;
+  session->engine.pondering = true;
   return STEP_NEXT;
 }
 
@@ -383,7 +387,7 @@ Step limit(Session* session, WordReader* words, bool) {
 }
 
 Step infinite(Session* session, WordReader*, bool) {
-  session->engine.limits.infinite = 1;
+  session->engine.limits.infinite = true;
   return STEP_NEXT;
 }
 
@@ -425,7 +429,7 @@ Step register_command(Session*, WordReader*, bool) { return STEP_NEXT; }
 
 Step quit(Session* session, WordReader*, bool) { quit_engine(session); }
 
-// Matched in this order; any other word is a console diagnostic, carried out only while idle.
+// Matched in this order; any other word is a console diagnostic, carried out only while no search runs.
 constexpr UciCommand COMMANDS[] = {
     {"isready", RUNS, isready},  // answered at once
     {"ponderhit", RUNS, ponderhit},
@@ -497,7 +501,7 @@ int uci_handle_line(Session* session) {
   const char* start = session->line_buffer + std::strspn(session->line_buffer, " ");
   if (std::strncmp(start, "setoption", 9) != 0) cut_note(session->line_buffer);
   WordReader words = read_words(session->line_buffer);
-  const bool searching = !session->engine.idle;
+  const bool searching = session->engine.search_running;
   while (const char* w = next_word(&words)) {
     const UciCommand* command = find_command(w);
     if (!command) {
@@ -534,7 +538,7 @@ void uci_loop() {
   for (;;) {
     read_command_line(&session);
     uci_handle_line(&session);
-    if (session.engine.idle) continue;
+    if (!session.engine.search_running) continue;
     if (!run_search(&session.search)) {
       // An interface waits for "bestmove" whatever happens: the null move says there is none.
       std::printf("info string Error: No legal moves\n");

@@ -119,7 +119,7 @@ constexpr SearchHooks UCI_HOOKS = {report_current_move, report_iteration,  repor
 const SearchHooks* uci_search_hooks() { return &UCI_HOOKS; }
 
 void uci_wait_for_stop(Session* session) {
-  while (!session->engine.idle && (session->engine.limits.infinite || session->engine.pondering)) {
+  while (!session->engine.stop_requested && (session->engine.limits.infinite || session->engine.pondering)) {
     if (read_command_line(session)) uci_handle_line(session);
   }
 }

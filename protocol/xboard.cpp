@@ -1,6 +1,6 @@
 // The xboard front end: the loop, the dispatcher, features, options and time controls.
 // Commands are matched by their beginning, in table order. Every command may arrive during
-// a search; those that change the game stop it first, as the table marks ("idle" is the
+// a search; those that change the game stop it first, as the table marks (they raise the
 // stop request).
 #include "protocol/xboard.h"
 
@@ -351,7 +351,8 @@ void copy_clocks(Session* session) {
   // "nps 1" and "st N"); the clocks stay clocks.
   l->nodes = node_budget(game);
   if (l->nodes) {
-    l->movetime = l->movetime_given = 0;
+    l->movetime = 0;
+    l->movetime_given = false;
     // The nodes are the whole limit. The clock that "st" leaves running down below zero
     // would otherwise cut every move after the first to the first iteration.
     l->wtime = l->btime = l->winc = l->binc = l->movestogo = 0;
@@ -367,8 +368,8 @@ bool prepare_search(Session* session) {
     return false;
   }
   session->search.pos = game->position;
-  session->engine.idle = 0;
-  session->engine.pondering = 0;
+  mark_search_running(&session->engine);
+  session->engine.pondering = false;
   game->ponder_miss = 0;
   game->game_changed = 0;
   game->stop_commanded = 0;
@@ -377,18 +378,18 @@ bool prepare_search(Session* session) {
   release_output(game, false);
   switch (game->mode) {
     case MODE_THINK:
-      session->engine.limits.infinite = 0;  // a finished analysis must not leave the clock off
+      session->engine.limits.infinite = false;  // a finished analysis must not leave the clock off
       copy_clocks(session);
       return true;
     case MODE_PONDER: {
       if (!is_legal_move(&session->search.pos, game->ponder_move, game->move_buffer)) {
         game->mode = MODE_WAIT;
-        session->engine.idle = 1;
+        mark_search_over(&session->engine);
         return false;
       }
       make_move(&session->search.pos, game->ponder_move);
-      session->engine.pondering = 1;
-      session->engine.limits.infinite = 0;
+      session->engine.pondering = true;
+      session->engine.limits.infinite = false;
       std::printf("Hint: %s\n", game->hint);
       copy_clocks(session);
       // Pondering has no node limit: the move pondered on is searched afresh under one.
@@ -399,11 +400,11 @@ bool prepare_search(Session* session) {
     }
     case MODE_ANALYZE:
       // An analysis has no limit but the interface's: none left by an earlier "nps".
-      session->engine.limits.infinite = 1;
+      session->engine.limits.infinite = true;
       session->engine.limits.nodes = 0;
       return true;
     default:
-      session->engine.idle = 1;
+      mark_search_over(&session->engine);
       return false;
   }
 }
@@ -425,7 +426,7 @@ int go(Session* session, const char* word, WordReader*) {
   game->last_clock_event = game->tick();
   game->force = 0;
   game->mode = MODE_THINK;
-  session->engine.limits.infinite = 0;
+  session->engine.limits.infinite = false;
   game->search_finished = 0;
   return 1;
 }
@@ -570,7 +571,7 @@ int nopost(Session* session, const char*, WordReader*) {
 int analyze(Session* session, const char* word, WordReader*) {
   GameRecord* game = game_of(session);
   if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
-  session->engine.idle = 1;
+  session->engine.stop_requested = true;
   game->mode = MODE_ANALYZE;
   game->search_finished = 0;
   return 1;
@@ -642,7 +643,7 @@ int cores(Session* session, const char*, WordReader* words) {
 
 struct XboardCommand {
   const char* word;
-  bool stops_search;  // session->engine.idle is set before the handler runs
+  bool stops_search;  // the stop request is raised before the handler runs
   int (*run)(Session* session, const char* word, WordReader* words);
 };
 
@@ -739,7 +740,7 @@ int dispatch_line(Session* session) {
   char* word = next_word(&words);
   if (!word) return 1;  // an empty line
   if (const XboardCommand* command = find_command(word)) {
-    if (command->stops_search) session->engine.idle = 1;
+    if (command->stops_search) session->engine.stop_requested = true;
     return command->run(session, word, &words);
   }
   if (console_command(session, word, &words)) return 1;
@@ -782,7 +783,7 @@ void end_search(Session* session, int mode, int searched) {
     // hit) ponders on its own move.
     game->search_finished = 1;
   }
-  session->engine.idle = 1;
+  mark_search_over(&session->engine);
 }
 
 // A ponder search that ended by itself before the interface's first line: its output waits
@@ -796,10 +797,10 @@ void wait_out_hold(GameRecord* game) {
 
 int xboard_dispatch(Session* session) {
   GameRecord* game = game_of(session);
-  const int32_t was_idle = session->engine.idle;
+  const bool stop_before = session->engine.stop_requested;
   const int handled = dispatch_line(session);
   // A running search stopped by this line, not by its own limit: see xboard_loop.
-  if (game->searching && !was_idle && session->engine.idle) game->stop_commanded = 1;
+  if (game->searching && !stop_before && session->engine.stop_requested) game->stop_commanded = 1;
   return handled;
 }
 

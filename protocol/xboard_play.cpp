@@ -138,7 +138,7 @@ void poll_game_input(void* context) {
   poll_input(session);
   // The interface's line has been answered: the ponder search's lines may follow, unless the
   // line stopped that search.
-  if (game->holding_output) release_output(game, !session->engine.idle);
+  if (game->holding_output) release_output(game, !session->engine.stop_requested);
 }
 
 constexpr SearchHooks XBOARD_HOOKS = {nullptr,         xboard_report_iteration, nullptr,
@@ -215,7 +215,7 @@ int xboard_usermove(Session* session, WordReader* words) {
     // The running search goes on with its full budget, counted from the move's arrival.
     ponder_hit_at(&session->engine, arrival);
   } else {
-    session->engine.idle = 1;
+    session->engine.stop_requested = true;
     game->game_changed = 1;
     if (game->mode == MODE_PONDER) game->ponder_miss = 1;
   }
@@ -232,7 +232,7 @@ int xboard_usermove(Session* session, WordReader* words) {
   // mode or analysis.
   if (draw && !game->force && game->mode != MODE_ANALYZE) {
     std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
-    session->engine.idle = 1;
+    session->engine.stop_requested = true;
     game->mode = MODE_WAIT;
   }
   return 1;

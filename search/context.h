@@ -52,7 +52,7 @@ struct SearchContext {
   // Searching on several threads (search/threads.h).
   SearchPool* pool;  // the main thread's helpers; null: it searches alone
   int32_t helper_index;  // 0 for the main thread
-  const std::atomic<int32_t>* stop_signal;  // a helper's: raised by the main thread
+  const std::atomic<bool>* stop_signal;     // a helper's: raised by the main thread
   std::atomic<uint32_t>* published_nodes;   // a helper's: where its node count is shown
   std::atomic<uint32_t>* published_tb_hits;  // and its endgame-table hits
 };

@@ -96,7 +96,7 @@ struct WeakerSearch {
   Engine* engine;
   OuterSettings outer;
   uint32_t node_target;
-  int32_t level_stop;  // 1 when the stop request came from the level's node target
+  bool level_stop;  // the stop request came from the level's node target
   Move best, ponder;
   int32_t line_count;
   PVLine lines[MAX_PV_LINES];  // the last completed iteration's lines
@@ -109,9 +109,9 @@ void keep_iteration(void* context, const SearchReport* report) {
   WeakerSearch* s = static_cast<WeakerSearch*>(context);
   s->line_count = report->line_count;
   std::memcpy(s->lines, report->lines, sizeof(PVLine) * size_t(s->line_count));
-  if (!s->engine->idle && report->nodes >= s->node_target) {
-    s->level_stop = 1;
-    s->engine->idle = 1;
+  if (!s->engine->stop_requested && report->nodes >= s->node_target) {
+    s->level_stop = true;
+    s->engine->stop_requested = true;
   }
 }
 
@@ -144,14 +144,14 @@ constexpr SearchHooks INNER_HOOKS = {nullptr, keep_iteration, forward_progress, 
 void wait_out_budget(WeakerSearch* s) {
   Engine* engine = s->engine;
   const SearchLimits* l = &engine->limits;
-  while (!engine->idle) {
+  while (!engine->stop_requested) {
     update_elapsed(engine);
     if (!engine->pondering && !l->infinite && l->elapsed > l->budget) {
-      engine->idle = 1;  // as the clock test would
+      engine->stop_requested = true;  // as the clock test would
       break;
     }
     forward_poll(s);
-    if (!engine->idle) sleep_ms(1);
+    if (!engine->stop_requested) sleep_ms(1);
   }
 }
 
@@ -228,7 +228,7 @@ int search_at_strength(SearchContext* ctx) {
   pick_candidate(ctx, s, level);
   const Move best = s->best, ponder = s->ponder;
   if (s->level_stop) {
-    engine->idle = 0;
+    engine->stop_requested = false;  // the level's stop, not the front end's: the search goes on
     if (!asked_limit) wait_out_budget(s);
   }
 

@@ -70,7 +70,7 @@ HelperThread* start_helper(SearchPool* pool, SearchContext* main, int index) {
 
 // Raises the stop request and waits until no helper searches.
 void wait_for_helpers(SearchPool* pool) {
-  pool->stop.store(1, std::memory_order_relaxed);
+  pool->stop.store(true, std::memory_order_relaxed);
   wait_point_lock(pool->wait);
   while (pool->running > 0) wait_point_wait(pool->wait);
   wait_point_unlock(pool->wait);
@@ -78,7 +78,7 @@ void wait_for_helpers(SearchPool* pool) {
 
 void end_helper(SearchPool* pool, HelperThread* h) {
   wait_point_lock(pool->wait);
-  h->quit = 1;
+  h->quit = true;
   wait_point_wake_all(pool->wait);
   wait_point_unlock(pool->wait);
   thread_join(&h->thread);
@@ -135,10 +135,10 @@ void start_helpers(SearchContext* main) {
     h->engine = *main->engine;
     h->engine.hooks = nullptr;
     h->engine.hook_context = nullptr;
-    h->engine.idle = 0;
-    h->engine.pondering = 0;
+    h->engine.stop_requested = false;
+    h->engine.pondering = false;
     SearchLimits* l = &h->engine.limits;
-    l->infinite = 1;
+    l->infinite = true;
     l->depth = l->nodes = l->mate = 0;
     h->ctx.caches.eval_cache = eval_cache;
     h->ctx.caches.pawn_cache = pawn_cache;
@@ -146,7 +146,7 @@ void start_helpers(SearchContext* main) {
     // The root moves the main thread searches (the endgame tables may have cut them), and
     // what the tables said of the root.
     const MoveList* root = &main->state.plies[0].moves;
-    l->search_moves_given = 1;
+    l->search_moves_given = true;
     l->search_move_count = 0;
     for (const ScoredMove* e = root->begin; e != root->end; ++e) l->search_moves[l->search_move_count++] = e->move;
     h->ctx.state.tb_pieces = main->state.tb_pieces;
@@ -156,7 +156,7 @@ void start_helpers(SearchContext* main) {
     pool->nodes[k + 1].store(0, std::memory_order_relaxed);
     pool->tb_hits[k + 1].store(0, std::memory_order_relaxed);
   }
-  pool->stop.store(0, std::memory_order_relaxed);
+  pool->stop.store(false, std::memory_order_relaxed);
   pool->running = pool->count - 1;
   ++pool->generation;
   wait_point_wake_all(pool->wait);
@@ -204,5 +204,5 @@ SearchStats total_stats(const SearchContext* main) {
 void helper_check(SearchContext* helper) {
   helper->published_nodes->store(helper->stats.node_count, std::memory_order_relaxed);
   helper->published_tb_hits->store(helper->stats.tb_hits, std::memory_order_relaxed);
-  if (helper->stop_signal->load(std::memory_order_relaxed)) helper->engine->idle = 1;
+  if (helper->stop_signal->load(std::memory_order_relaxed)) helper->engine->stop_requested = true;
 }

@@ -21,7 +21,7 @@ struct HelperThread {
   SearchContext ctx;
   PlatformThread thread;
   uint32_t seen_generation;  // the last search it ran; under the pool's lock
-  int32_t quit;              // under the pool's lock
+  bool quit;                 // under the pool's lock
   int32_t tt_used_at_start;  // the table's fill when its search began
 };
 
@@ -31,7 +31,7 @@ struct SearchPool {
   WaitPoint* wait;
   uint32_t generation;  // raised for every search; under the lock
   int32_t running;      // helpers still searching; under the lock
-  std::atomic<int32_t> stop;  // raised by the main thread when its search ends
+  std::atomic<bool> stop;  // raised by the main thread when its search ends
   std::atomic<uint32_t> nodes[MAX_THREADS];  // each helper's node count, published as it goes
   std::atomic<uint32_t> tb_hits[MAX_THREADS];  // and its endgame-table hits
 };

@@ -80,13 +80,13 @@ void check_time(Engine* engine) {
   const SearchLimits* l = &engine->limits;
   update_elapsed(engine);
   // A budget of 0 asks for the first iteration's move: at once, whatever the millisecond.
-  if (!engine->pondering && !l->infinite && (l->elapsed > l->budget || l->budget == 0)) engine->idle = 1;
+  if (!engine->pondering && !l->infinite && (l->elapsed > l->budget || l->budget == 0)) engine->stop_requested = true;
 }
 
 // Past FIRST_ITERATION_NODES, a first iteration that grows wild (a position full of captures) is stopped
 // as soon as its first root move has a score: the move played is always a searched one.
 bool search_stopped(const SearchContext* ctx) {
-  if (!ctx->engine->idle) return false;
+  if (!ctx->engine->stop_requested) return false;
   if (ctx->state.iteration > 1) return true;
   return ctx->pv_lines[0].moves[0] && ctx->stats.node_count >= FIRST_ITERATION_NODES;
 }
@@ -105,15 +105,15 @@ void periodic_check(SearchContext* ctx) {
   Engine* engine = ctx->engine;
   check_time(engine);
   // Every thread's nodes count against the node limit.
-  if (ctx->pool && engine->limits.nodes > 0 && total_nodes(ctx) >= uint32_t(engine->limits.nodes)) engine->idle = 1;
+  if (ctx->pool && engine->limits.nodes > 0 && total_nodes(ctx) >= uint32_t(engine->limits.nodes)) engine->stop_requested = true;
   const SearchHooks* hooks = engine->hooks;
-  if (engine->idle || !hooks) return;
+  if (engine->stop_requested || !hooks) return;
   const uint32_t nodes = total_nodes(ctx);
   call_hook(hooks, &SearchHooks::poll_input, engine->hook_context);
   // Moves that quiescence counts but prunes enter no node, so an exact multiple can be
   // passed over: the report comes at the first check past it.
   const uint32_t intervals = nodes >> PROGRESS_INTERVAL_SHIFT;
-  if (!engine->idle && intervals > ctx->state.progress_intervals && hooks->report_progress) {
+  if (!engine->stop_requested && intervals > ctx->state.progress_intervals && hooks->report_progress) {
     ctx->state.progress_intervals = intervals;
     const SearchReport report = search_report(ctx, false);
     hooks->report_progress(engine->hook_context, &report);
@@ -123,14 +123,14 @@ void periodic_check(SearchContext* ctx) {
 bool node_interrupted(SearchContext* ctx) {
   Engine* engine = ctx->engine;
   const uint32_t nodes = ctx->stats.node_count;
-  if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->idle = 1;
-  if (!engine->idle && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(ctx);
+  if (engine->limits.nodes > 0 && nodes >= uint32_t(engine->limits.nodes)) engine->stop_requested = true;
+  if (!engine->stop_requested && (nodes & CHECK_INTERVAL_MASK) == 0) periodic_check(ctx);
   return search_stopped(ctx);
 }
 
 void ponder_hit_at(Engine* engine, uint32_t tick) {
   SearchLimits* l = &engine->limits;
-  engine->pondering = 0;
+  engine->pondering = false;
   if (l->budget != NO_TIME_LIMIT) l->budget = clamp_budget(int64_t(l->budget) + int32_t(tick - l->start_time));
 }
 

@@ -88,6 +88,6 @@ constexpr uint32_t FIRST_ITERATION_NODES = 20000;
 // A stop waits, in a first iteration that has run long, for its first root move's score:
 // quiescence then takes each node's evaluation as its score, so that the score comes soon.
 inline bool settle_for_first_score(const SearchContext* ctx) {
-  return ctx->engine->idle && ctx->state.iteration == 1 && !ctx->pv_lines[0].moves[0] &&
+  return ctx->engine->stop_requested && ctx->state.iteration == 1 && !ctx->pv_lines[0].moves[0] &&
          ctx->stats.node_count >= FIRST_ITERATION_NODES;
 }

@@ -224,8 +224,8 @@ TEST_F(XboardClock, PonderHitAndMiss) {
     game.mode = MODE_PONDER;
     game.ponder_move = parse_move("e7e5", &game.position);
     game.clock[BLACK].running = 1;
-    session.engine.idle = 0;
-    session.engine.pondering = 1;
+    mark_search_running(&session.engine);
+    session.engine.pondering = true;
     session.engine.limits.start_time = fake_now;
     session.engine.limits.budget = 1000;
     game.searching = 1;
@@ -240,8 +240,8 @@ TEST_F(XboardClock, PonderHitAndMiss) {
     EXPECT_EQ(game.clock[WHITE].running, 1);
     EXPECT_EQ(game.mode, MODE_THINK);
     EXPECT_EQ(game.ponder_move, 0u);
-    EXPECT_EQ(session.engine.pondering, hit ? 0 : 1);  // a hit turns the search into a timed one
-    EXPECT_EQ(session.engine.idle, hit ? 0 : 1);       // a miss stops it
+    EXPECT_EQ(session.engine.pondering, !hit);  // a hit turns the search into a timed one
+    EXPECT_EQ(session.engine.stop_requested, !hit);  // a miss stops it
     EXPECT_EQ(game.ponder_miss, hit ? 0 : 1);
   }
 }

@@ -34,7 +34,7 @@ TEST(InternalIterativeDeepening, TheNodeSearchesItsOwnListOnce) {
     clear_tables(&ctx);
     clear_limits(&engine, false);
     clear_search_state(&ctx);
-    engine.idle = 0;
+    mark_search_running(&engine);
     SearchState* state = &ctx.state;
     for (int c = 0; c < 2; ++c) state->root_material[c] = ctx.pos.material[c];
     init_move_list(&state->plies[0].moves, &ctx.pos, state->move_stack);

@@ -115,7 +115,7 @@ class StrengthSearch : public ::testing::Test {
     engine.strength.random_state = seed;
     engine.limits.movetime = movetime_ms;
     engine.limits.depth = depth;
-    engine.idle = 0;
+    mark_search_running(&engine);
     heard = Heard{};
     EXPECT_EQ(run_search(&ctx), 1);
     EXPECT_EQ(heard.reports, 1);  // one line, for the move played
@@ -178,7 +178,7 @@ TEST_F(StrengthSearch, UsesTheTimeAFullSearchWouldAndNoMore) {
 int polls_after_stop;
 void stop_at_first_poll(void* context) {
   // The stop, and later a guard against a hang.
-  if (polls_after_stop++ == 0 || polls_after_stop > 200) static_cast<Engine*>(context)->idle = 1;
+  if (polls_after_stop++ == 0 || polls_after_stop > 200) static_cast<Engine*>(context)->stop_requested = true;
 }
 constexpr SearchHooks STOPPING = {nullptr, hear_iteration, nullptr, hear_best_move, nullptr, nullptr, stop_at_first_poll};
 
@@ -190,8 +190,8 @@ TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
     engine.strength.limit = 1;
     engine.strength.elo = elo;
     engine.limits.wtime = engine.limits.btime = 60000;
-    engine.pondering = 1;
-    engine.idle = 0;
+    engine.pondering = true;
+    mark_search_running(&engine);
     engine.hooks = &STOPPING;
     heard = Heard{};
     polls_after_stop = 0;
@@ -199,7 +199,7 @@ TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
     EXPECT_LE(polls_after_stop, 200) << "the stop was lost at " << elo;
     EXPECT_NE(heard.best, 0u);
     engine.hooks = &HEARING;
-    engine.pondering = 0;
+    engine.pondering = false;
     engine.strength.limit = 0;
   }
 }

@@ -33,7 +33,7 @@ TEST(TableCut, TheStoredMoveEntersTheLineOnlyWhenLegal) {
     board_test::load(&ctx.pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     clear_tables(&ctx);
     clear_search_state(&ctx);
-    engine.idle = 0;
+    mark_search_running(&engine);
     SearchState* state = &ctx.state;
     init_move_list(&state->plies[0].moves, &ctx.pos, state->move_stack);
     const Move stored = parse_move(c.stored, &ctx.pos);
