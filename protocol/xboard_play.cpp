@@ -175,6 +175,55 @@ void strip_check_sign(char* text) {
   while (n > 0 && (text[n - 1] == '+' || text[n - 1] == '#')) text[--n] = '\0';
 }
 
+// The move a "usermove" names, legal in the game's position; else NO_MOVE, said unless the
+// line named none.
+Move read_user_move(GameRecord* game, WordReader* words) {
+  char* text = next_word(words);
+  if (!text) return NO_MOVE;
+  if (!game->position.occupied) {
+    std::printf("Error (command not legal now): usermove\n");
+    return NO_MOVE;
+  }
+  strip_check_sign(text);
+  const Move m = parse_move(text, &game->position);
+  if (m == NO_MOVE || !is_legal(game, m)) {
+    std::printf("Illegal move: %s\n", text);
+    return NO_MOVE;
+  }
+  return m;
+}
+
+// The opponent's move and the search that may be running: the move pondered on is a ponder
+// hit; any other stops it, and a ponder search that missed plays nothing.
+void answer_pondering(Session* session, Move m, uint32_t arrival) {
+  GameRecord* game = game_of(session);
+  // Under a node limit the move is searched afresh: the limit counts the move's own nodes.
+  if (m == game->ponder_move && !node_budget(game)) {
+    // The running search goes on with its full budget, counted from the move's arrival.
+    ponder_hit_at(&session->engine, arrival);
+  } else {
+    session->engine.stop_requested = true;
+    game->game_changed = 1;
+    if (game->mode == MODE_PONDER) game->ponder_miss = 1;
+  }
+  game->ponder_move = 0;
+}
+
+// A draw the opponent's move allows the engine to claim: claimed, and the game waits.
+void claim_draw(Session* session) {
+  GameRecord* game = game_of(session);
+  // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
+  int draw = claim_draw_test(&game->position);
+  if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;
+  // Claimed only in a game the engine plays: not while the interface feeds moves in force
+  // mode or analysis.
+  if (draw && !game->force && game->mode != MODE_ANALYZE) {
+    std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
+    session->engine.stop_requested = true;
+    game->mode = MODE_WAIT;
+  }
+}
+
 }  // namespace
 
 const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
@@ -195,45 +244,17 @@ void take_told_times(GameRecord* game, int colour) {
 
 int xboard_usermove(Session* session, WordReader* words) {
   GameRecord* game = game_of(session);
-  char* text = next_word(words);
-  if (!text) return 0;
-  if (!game->position.occupied) {
-    std::printf("Error (command not legal now): usermove\n");
-    return 0;
-  }
-  strip_check_sign(text);
-  const Move m = parse_move(text, &game->position);
-  if (m == NO_MOVE || !is_legal(game, m)) {
-    std::printf("Illegal move: %s\n", text);
-    return 0;
-  }
+  const Move m = read_user_move(game, words);
+  if (m == NO_MOVE) return 0;
   // During a search the move is charged from when it came, as near as the polls tell.
   const uint32_t arrival = game->searching ? game->quiet_since : game->tick();
   charge_clock_at(session, game->position.side, arrival);
-  // Under a node limit the move is searched afresh: the limit counts the move's own nodes.
-  if (m == game->ponder_move && !node_budget(game)) {
-    // The running search goes on with its full budget, counted from the move's arrival.
-    ponder_hit_at(&session->engine, arrival);
-  } else {
-    session->engine.stop_requested = true;
-    game->game_changed = 1;
-    if (game->mode == MODE_PONDER) game->ponder_miss = 1;
-  }
-  game->ponder_move = 0;
+  answer_pondering(session, m, arrival);
   game->search_finished = 0;
   if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
   history_make_room(&game->position);
   make_move(&game->position, m);
   if (!game->force) take_told_times(game, game->position.side);
-  // A mate on the hundredth half-move wins: the fifty-move rule does not take it away.
-  int draw = claim_draw_test(&game->position);
-  if (draw == DRAW_FIFTY && game->position.in_check && !has_legal_move(game)) draw = NO_DRAW;
-  // Claimed only in a game the engine plays: not while the interface feeds moves in force
-  // mode or analysis.
-  if (draw && !game->force && game->mode != MODE_ANALYZE) {
-    std::printf("1/2-1/2 {%s}\n", draw == DRAW_FIFTY ? "Draw by 50 move rule" : "Draw by repetition");
-    session->engine.stop_requested = true;
-    game->mode = MODE_WAIT;
-  }
+  claim_draw(session);
   return 1;
 }
