@@ -1,41 +1,36 @@
-// The engine's options, one row each: the front ends print, set and reset them from this
-// table. Names are matched by their beginning, in table order.
+// The values the engine's options keep in the record, and their defaults, written here only.
+// The front ends' option rows (protocol/options.cpp) name these; an option that keeps nothing
+// (a button, Ponder) has none.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "engine/table_memory.h"
+#include "board/notation.h"
+#include "engine/engine.h"
 
-struct Engine;
-
-enum OptionType : int { OPTION_SPIN, OPTION_CHECK, OPTION_BUTTON, OPTION_COMBO, OPTION_STRING };
-
-// What setting an option does.
-enum OptionEffect : int {
-  EFFECT_STORE,         // the value is kept in its field (a spin brought into its range)
-  EFFECT_TABLE_SIZE,    // the row's hash table is resized to the value (its field keeps the size)
-  EFFECT_FEN_VERSION,   // the castling notation, for the games to come and at once
-  EFFECT_CLEAR_TABLES,  // a button: the hash tables are cleared
-  EFFECT_REFUSED,       // shown for the interfaces' sake; setting it fails
-  EFFECT_SYZYGY_PATH,   // a string: the endgame tables of these folders are loaded
-  EFFECT_THREADS,       // the search threads are started or ended to the value
+// Where an option's value is kept, and the value it starts with.
+struct OptionValue {
+  int32_t* (*field)(Engine* engine);
+  int32_t default_value;
 };
 
-struct EngineOption {
-  const char* name;                 // as UCI shows it; null when only xboard offers it
-  const char* xboard_name = nullptr;  // null when xboard does not offer it
-  OptionType type = OPTION_CHECK;
-  OptionEffect effect = EFFECT_STORE;
-  int32_t default_value = 0, min = 0, max = 0;  // a check's value is 0 or 1, a combo's a var's index
-  bool zero_refused = false;  // 0, or a value that is no number, is refused, not brought into range
-  int32_t* (*field)(Engine* engine) = nullptr;  // where the value is kept; null: nowhere
-  const char* const* vars = nullptr;            // a combo's choices, null-ended
-  HashTable table = TABLE_COUNT;                // the table an EFFECT_TABLE_SIZE option sizes
-};
+namespace option_value {
+inline constexpr OptionValue HASH = {[](Engine* e) { return &e->tt.size_mb; }, DEFAULT_TT_MB};
+inline constexpr OptionValue EVAL_CACHE = {[](Engine* e) { return &e->eval_cache_mb; }, DEFAULT_EVAL_CACHE_MB};
+inline constexpr OptionValue PAWN_CACHE = {[](Engine* e) { return &e->pawn_cache_mb; }, DEFAULT_PAWN_CACHE_MB};
+inline constexpr OptionValue MULTIPV = {[](Engine* e) { return &e->multipv; }, DEFAULT_MULTIPV};
+inline constexpr OptionValue FEN_VERSION = {[](Engine* e) { return &e->fen_version_option; }, FEN_STANDARD};
+inline constexpr OptionValue INFO_DEPTH = {[](Engine* e) { return &e->info_depth; }, DEFAULT_INFO_DEPTH};
+inline constexpr OptionValue DEBUG = {[](Engine* e) { return &e->debug_output; }, 0};
+inline constexpr OptionValue LIMIT_STRENGTH = {[](Engine* e) { return &e->strength.limit; }, 0};
+inline constexpr OptionValue ELO = {[](Engine* e) { return &e->strength.elo; }, DEFAULT_ELO};
+inline constexpr OptionValue MOVE_OVERHEAD = {[](Engine* e) { return &e->move_overhead; }, 0};
+inline constexpr OptionValue SHOW_WDL = {[](Engine* e) { return &e->show_wdl; }, 0};
+inline constexpr OptionValue THREADS = {[](Engine* e) { return &e->threads; }, 1};
+inline constexpr OptionValue SYZYGY_PROBE_DEPTH = {[](Engine* e) { return &e->syzygy.probe_depth; }, 1};
+inline constexpr OptionValue SYZYGY_RULE50 = {[](Engine* e) { return &e->syzygy.rule50; }, 1};
+inline constexpr OptionValue SYZYGY_PROBE_LIMIT = {[](Engine* e) { return &e->syzygy.probe_limit; }, SYZYGY_MAX_PIECES};
+}  // namespace option_value
 
-// The rows, in the order UCI and xboard show them.
-std::span<const EngineOption> engine_options();
-
-// Every option kept in the record to its default.
+// Every option value kept in the record to its default.
 void reset_options(Engine* engine);

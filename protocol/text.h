@@ -89,6 +89,15 @@ inline char* next_word(WordReader* words) {
   return word;
 }
 
+// The rest of the line from the reader on, the blanks around it dropped (in place): a value
+// that may hold blanks, such as a folder list.
+inline char* trimmed_rest(WordReader* words) {
+  char* text = words->next;
+  while (*text == ' ') ++text;
+  for (char* end = text + std::strlen(text); end > text && end[-1] == ' ';) *--end = '\0';
+  return text;
+}
+
 // The six FEN fields of a command, each followed by one blank, fit in this many characters.
 constexpr int MAX_FEN_TEXT = 111;
 

@@ -22,10 +22,8 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tables.h"
-#include "search/threads.h"
 #include "engine/engine.h"
 #include "protocol/session.h"
-#include "engine/options.h"
 #include "engine/version.h"
 
 namespace {
@@ -48,19 +46,6 @@ int ignored_while_searching(const char* command) {
   return 0;
 }
 
-// Resizes a table; with debug output on, says so when less memory than asked was had.
-int set_table_size(Session* session, int table, int megabytes) {
-  static constexpr const char* NAMES[3] = {"Transposition table", "Evaluation cache", "Pawn cache"};
-  const int wanted = table_size_wanted(megabytes);
-  const int got = resize_table(&session->search, table, megabytes);
-  if (got != wanted) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s: %d MB not available, using %d MB", NAMES[table], wanted, got);
-    debug_line(session, text);
-  }
-  return got != 0;
-}
-
 enum OptionResult : int { OPTION_FAILED = 0, OPTION_DONE = 1 };
 
 // A spin value outside the option's range is brought into it, and the interface is told.
@@ -75,17 +60,6 @@ int clamp_option(const char* name, const char* text, int low, int high) {
   return clamped;
 }
 
-// FEN_Version and UCI_Chess960 choose the castling notation for the games to come and, at
-// once, for this one.
-void set_fen_version(Session* session, int version) { session->engine.fen_version_option = session->fen_version = version; }
-
-// A combo's var that the text begins with; -1 when none.
-int combo_choice(const EngineOption* option, const char* text) {
-  for (int k = 0; option->vars[k]; ++k)
-    if (begins_with(text, option->vars[k])) return k;
-  return -1;
-}
-
 // A check option's value: 1 for "true", 0 for "false", -1 for anything else.
 int check_value(const char* text) {
   return !strncasecmp(text, "true", 4) ? 1 : !strncasecmp(text, "false", 5) ? 0 : -1;
@@ -97,71 +71,67 @@ const char* look_at_value(const WordReader* words, WordReader* ahead) {
   return next_word(ahead) ? next_word(ahead) : nullptr;
 }
 
-int set_notation_option(Session* session, const EngineOption* option, WordReader* words) {
-  WordReader ahead;
-  const char* value = look_at_value(words, &ahead);
-  if (option->type == OPTION_COMBO) {
-    const int choice = value ? combo_choice(option, value) : -1;
-    if (choice < 0) return OPTION_FAILED;
-    *words = ahead;
-    set_fen_version(session, choice);
-    return OPTION_DONE;
-  }
-  // An interface in Chess960 mode reads castling only as king takes rook, and in standard
-  // mode only as the king's two-square step. The value is looked at but not consumed,
-  // like the other options that take none.
-  if (value) {
-    const int on = check_value(value);
-    if (on < 0) return OPTION_FAILED;
-    set_fen_version(session, on ? FEN_CHESS960 : FEN_STANDARD);
-  }
-  return OPTION_DONE;
+int applied(Session* session, const OptionRow* row, OptionInput input) {
+  return row->apply(session, row, input) ? OPTION_DONE : OPTION_FAILED;
 }
 
-// A folder list may hold blanks: the value is the rest of the line; none, or "<empty>",
-// unloads the tables.
-int set_syzygy_path(Session* session, WordReader* words) {
-  WordReader ahead = *words;
-  char* path = nullptr;
-  if (next_word(&ahead)) {  // "value"
-    path = ahead.next;
-    while (*path == ' ') ++path;
-    for (char* end = path + std::strlen(path); end > path && end[-1] == ' ';) *--end = '\0';
-  }
-  *words = WordReader{words->end, words->end};
-  return load_syzygy_path(session, path ? path : "") ? OPTION_DONE : OPTION_FAILED;
-}
-
-// "setoption name <Name> value <V>", read from the option's name on. Options that take no
-// value leave the following words to the dispatcher.
-int set_option_value(Session* session, const EngineOption* option, WordReader* words) {
-  if (option->effect == EFFECT_REFUSED) return OPTION_FAILED;
-  if (option->effect == EFFECT_CLEAR_TABLES) {
-    clear_tables(&session->search);
-    return OPTION_DONE;
-  }
-  if (option->effect == EFFECT_FEN_VERSION) return set_notation_option(session, option, words);
-  if (option->effect == EFFECT_SYZYGY_PATH) return set_syzygy_path(session, words);
+// The parsers, one per option type, each read from "value" on. Options that take no value
+// leave the following words to the dispatcher.
+int set_spin(Session* session, const OptionRow* row, WordReader* words) {
   WordReader ahead;
   const char* value = look_at_value(words, &ahead);
-  if (option->type == OPTION_CHECK && value && check_value(value) < 0) return OPTION_FAILED;
-  if (option->type == OPTION_CHECK && !option->field) return OPTION_DONE;  // nothing to keep, no value taken
   if (!value) return OPTION_FAILED;
   *words = ahead;
-  if (option->type == OPTION_CHECK) {
-    *option->field(&session->engine) = check_value(value);
-    return OPTION_DONE;
+  if (row->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
+  return applied(session, row, {clamp_option(row->name, value, row->min, row->max), nullptr});
+}
+
+// A check that keeps nothing (Ponder, UCI_Chess960) takes no value: it is looked at, not
+// consumed.
+int set_check(Session* session, const OptionRow* row, WordReader* words) {
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  const int on = value ? check_value(value) : -1;
+  if (value && on < 0) return OPTION_FAILED;
+  if (!option_kept(row)) return value ? applied(session, row, {on, nullptr}) : OPTION_DONE;
+  if (!value) return OPTION_FAILED;
+  *words = ahead;
+  return applied(session, row, {on, nullptr});
+}
+
+// A combo's var that the value begins with.
+int set_combo(Session* session, const OptionRow* row, WordReader* words) {
+  WordReader ahead;
+  const char* value = look_at_value(words, &ahead);
+  for (int k = 0; value && row->vars[k]; ++k)
+    if (begins_with(value, row->vars[k])) {
+      *words = ahead;
+      return applied(session, row, {k, nullptr});
+    }
+  return OPTION_FAILED;
+}
+
+int set_button(Session* session, const OptionRow* row, WordReader*) { return applied(session, row, {0, nullptr}); }
+
+// A string (a folder list) may hold blanks: the value is the rest of the line; none is "".
+int set_string(Session* session, const OptionRow* row, WordReader* words) {
+  WordReader ahead = *words;
+  const char* text = next_word(&ahead) ? trimmed_rest(&ahead) : "";  // past "value"
+  *words = WordReader{words->end, words->end};
+  return applied(session, row, {0, text});
+}
+
+// "setoption name <Name> value <V>", read from the option's name on.
+int set_option_value(Session* session, const OptionRow* row, WordReader* words) {
+  if (!row->apply) return OPTION_FAILED;
+  switch (row->type) {
+    case OPTION_SPIN: return set_spin(session, row, words);
+    case OPTION_CHECK: return set_check(session, row, words);
+    case OPTION_COMBO: return set_combo(session, row, words);
+    case OPTION_BUTTON: return set_button(session, row, words);
+    case OPTION_STRING: return set_string(session, row, words);
   }
-  if (option->zero_refused && parse_int(value) == 0) return OPTION_FAILED;
-  const int clamped = clamp_option(option->name, value, option->min, option->max);
-  if (option->effect == EFFECT_TABLE_SIZE)
-    return set_table_size(session, option->table, clamped) ? OPTION_DONE : OPTION_FAILED;
-  if (option->effect == EFFECT_THREADS) {
-    session->engine.threads = set_search_threads(&session->search, clamped);
-    return OPTION_DONE;
-  }
-  if (option->field) *option->field(&session->engine) = clamped;
-  return OPTION_DONE;
+  return OPTION_FAILED;
 }
 
 // A name of two words ("Move Overhead") is read as one when both words are the option's.
@@ -169,7 +139,7 @@ const char* joined_option_name(const char* name, WordReader* words) {
   WordReader ahead = *words;
   const char* second = next_word(&ahead);
   if (!second) return name;
-  for (const EngineOption& o : engine_options()) {
+  for (const OptionRow& o : option_rows()) {
     const char* blank = o.name ? std::strchr(o.name, ' ') : nullptr;
     const size_t n = blank ? size_t(blank - o.name) : 0;
     if (blank && std::strlen(name) == n && !std::strncmp(name, o.name, n) && !std::strcmp(second, blank + 1)) {
@@ -189,9 +159,9 @@ int set_option(Session* session, WordReader* words) {
   }
   name = joined_option_name(name, words);
   const WordReader value_words = *words;
-  const EngineOption* option = find_option(name, PROTOCOL_UCI);
-  if (option && set_option_value(session, option, words)) return OPTION_DONE;
-  if (option && option->effect == EFFECT_REFUSED) return OPTION_FAILED;
+  const OptionRow* row = find_option(name, PROTOCOL_UCI);
+  if (row && set_option_value(session, row, words)) return OPTION_DONE;
+  if (row && !row->apply) return OPTION_FAILED;
   WordReader ahead;
   const char* value = look_at_value(&value_words, &ahead);
   char text[160];
@@ -469,9 +439,9 @@ const UciCommand* find_command(const char* word) {
 void uci_print_identification(Session* session) {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author Pendrel\n");
-  for (const EngineOption& o : engine_options()) {
+  for (const OptionRow& o : option_rows()) {
     if (!o.name) continue;
-    const int value = o.field ? *o.field(&session->engine) : o.default_value;
+    const int value = option_now(session, &o);
     std::printf("option name %s type ", o.name);
     switch (o.type) {
       case OPTION_SPIN:

@@ -16,7 +16,6 @@
 #include "board/position.h"
 #include "engine/engine.h"
 #include "protocol/session.h"
-#include "engine/options.h"
 #include "engine/version.h"
 #include "platform/line_reader.h"
 #include "platform/platform.h"
@@ -29,7 +28,6 @@
 #include "search/strength.h"
 #include "search/syzygy.h"
 #include "search/tables.h"
-#include "search/threads.h"
 
 namespace {
 
@@ -107,34 +105,24 @@ int32_t minutes_to_ms(const char* text) { return text_to_ms(text, 60000.0); }
 // Seconds, whole or with a fraction ("0.1" is 100 ms), or "m:s".
 int32_t seconds_to_ms(const char* text) { return text_to_ms(text, 1000.0); }
 
-// A table size asked for during a search waits for its end.
-void set_table(Session* session, int table, int megabytes) {
+// An option's value, set at once or, for a row that waits for the search (table sizes,
+// threads), at the end of the running search.
+void set_option_row(Session* session, const OptionRow* row, int32_t value) {
   GameRecord* game = game_of(session);
-  if (!game->searching) {
-    resize_table(&session->search, table, megabytes);
+  if (game->searching && row->waits_for_search) {
+    game->pending_options[row - option_rows().data()] = {true, value};
     return;
   }
-  game->pending_table_mb[table] = megabytes;
+  row->apply(session, row, {value, nullptr});  // a failed allocation is not reported
 }
 
-// The threads too: started or ended only between searches.
-void set_threads(Session* session, int count) {
+void apply_pending_options(Session* session) {
   GameRecord* game = game_of(session);
-  if (game->searching) {
-    game->pending_threads = count;
-    return;
+  for (const OptionRow& row : option_rows()) {
+    PendingOption* pending = &game->pending_options[&row - option_rows().data()];
+    if (pending->waiting) set_option_row(session, &row, pending->value);
+    *pending = PendingOption{};
   }
-  session->engine.threads = set_search_threads(&session->search, count);
-}
-
-void apply_pending_tables(Session* session) {
-  GameRecord* game = game_of(session);
-  for (int table = TABLE_TT; table <= TABLE_PAWN_CACHE; ++table) {
-    if (game->pending_table_mb[table]) resize_table(&session->search, table, game->pending_table_mb[table]);
-    game->pending_table_mb[table] = 0;
-  }
-  if (game->pending_threads) set_threads(session, game->pending_threads);
-  game->pending_threads = 0;
 }
 
 // An optional sign and digits, then at most blanks.
@@ -185,8 +173,8 @@ int option(Session* session, const char* word, WordReader* words) {
   while (*text == ' ') ++text;
   if (!*text) return 1;
   const char* equals = std::strchr(text, '=');
-  const EngineOption* entry = find_option(text, PROTOCOL_XBOARD);
-  if (!entry || !entry->field) {
+  const OptionRow* entry = find_option(text, PROTOCOL_XBOARD);
+  if (!entry) {
     std::printf("Error (unknown option): %s\n", shown(text, equals ? size_t(equals - text) : SIZE_MAX).text);
     return 0;
   }
@@ -198,13 +186,7 @@ int option(Session* session, const char* word, WordReader* words) {
     std::printf("Error (value out of range %d to %d): %s %s\n", low, high, word, shown(text).text);
     return 0;
   }
-  if (entry->effect == EFFECT_TABLE_SIZE) {
-    set_table(session, entry->table, value);
-    return 1;
-  }
-  int32_t* field = entry->field(&session->engine);
-  *field = value;
-  if (field == &session->engine.debug_output && value) std::printf("# Debug output enabled\n");
+  set_option_row(session, entry, value);
   return 1;
 }
 
@@ -581,9 +563,9 @@ int analyze(Session* session, const char* word, WordReader*) {
 // and the transposition table takes the rest, at least 1 MB.
 void fit_tables_to_memory(Session* session, int threads) {
   const int caches = threads * (DEFAULT_EVAL_CACHE_MB + DEFAULT_PAWN_CACHE_MB);
-  set_table(session, TABLE_TT, std::max(game_of(session)->memory_mb - caches, 1));
-  set_table(session, TABLE_EVAL_CACHE, DEFAULT_EVAL_CACHE_MB);
-  set_table(session, TABLE_PAWN_CACHE, DEFAULT_PAWN_CACHE_MB);
+  const int tt_mb = std::max(game_of(session)->memory_mb - caches, 1);
+  for (const OptionRow& row : option_rows())
+    if (row.table != TABLE_COUNT) set_option_row(session, &row, row.table == TABLE_TT ? tt_mb : option_default(&row));
 }
 
 int memory(Session* session, const char* word, WordReader* words) {
@@ -601,10 +583,7 @@ int egtpath(Session* session, const char* word, WordReader* words) {
   const char* kind = next_word(words);
   if (!kind || std::strcmp(kind, "syzygy") != 0 || !syzygy_compiled()) return 1;
   if (game_of(session)->searching) return not_legal_now(word);
-  char* path = words->next;
-  while (*path == ' ') ++path;
-  for (char* end = path + std::strlen(path); end > path && end[-1] == ' ';) *--end = '\0';
-  load_syzygy_path(session, path);
+  load_syzygy_path(session, trimmed_rest(words));
   return 1;
 }
 
@@ -636,7 +615,7 @@ int cores(Session* session, const char*, WordReader* words) {
   const char* count = next_word(words);
   if (!count) return 1;
   const int threads = std::clamp(parse_int(count), 1, MAX_THREADS);
-  set_threads(session, threads);
+  set_option_row(session, find_option("Threads", PROTOCOL_UCI), threads);
   if (game_of(session)->memory_mb) fit_tables_to_memory(session, threads);
   return 1;
 }
@@ -706,12 +685,12 @@ const XboardCommand* find_command(const char* word) {
 void send_features() {
   std::printf("feature done=0\n");
   for (const Feature& f : FEATURES) std::printf("feature %s=%s\n", f.name, f.value);
-  for (const EngineOption& o : engine_options()) {
+  for (const OptionRow& o : option_rows()) {
     if (!o.xboard_name) continue;
     // A check option's value is 0 or 1 in this protocol; xboard drops "false".
-    if (o.type == OPTION_CHECK) std::printf("feature option=\"%s -check %d\"\n", o.xboard_name, o.default_value);
+    if (o.type == OPTION_CHECK) std::printf("feature option=\"%s -check %d\"\n", o.xboard_name, option_default(&o));
     if (o.type == OPTION_SPIN)
-      std::printf("feature option=\"%s -spin %d %d %d\"\n", o.xboard_name, o.default_value, o.min, o.max);
+      std::printf("feature option=\"%s -spin %d %d %d\"\n", o.xboard_name, option_default(&o), o.min, o.max);
   }
   std::printf("feature done=1\n");
 }
@@ -767,7 +746,7 @@ void print_result(const Position* pos) {
 // After a search begun in `mode`; `searched` is 0 when the position had no legal move.
 void end_search(Session* session, int mode, int searched) {
   GameRecord* game = game_of(session);
-  apply_pending_tables(session);
+  apply_pending_options(session);
   if (!searched) {
     // No legal move: the game is over. Asked to move, the engine says how it ended; an
     // analysis waits for the position to change.

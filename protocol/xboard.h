@@ -6,12 +6,19 @@
 
 #include "board/movegen.h"
 #include "board/types.h"
+#include "protocol/options.h"
 
 struct Session;
 struct SearchHooks;
 struct WordReader;
 
 enum XboardMode : int { MODE_WAIT = 0, MODE_THINK = 1, MODE_PONDER = 2, MODE_ANALYZE = 3 };
+
+// An option's value asked for during a search, applied at its end.
+struct PendingOption {
+  bool waiting;
+  int32_t value;
+};
 
 struct Clock {
   int32_t time_left;  // ms
@@ -58,8 +65,7 @@ struct GameRecord {
   uint32_t last_clock_event;  // tick of the last charged move: the running clock counts from it
   uint32_t quiet_since;       // tick of the search's last poll that found no input
   int32_t searching;       // a search runs: table sizes wait for its end
-  int32_t pending_table_mb[3];  // sizes asked for during a search, by table; 0 = none
-  int32_t pending_threads;      // "cores" during a search; 0 = none
+  PendingOption pending_options[MAX_OPTION_ROWS];  // by option row: asked for during a search
   int32_t memory_mb;            // the budget of the last "memory"; 0 = none given
   int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
   int32_t game_changed;    // the game position changed under the running search
