@@ -30,6 +30,15 @@ inline constexpr OptionValue THREADS = {[](Engine* e) { return &e->threads; }, 1
 inline constexpr OptionValue SYZYGY_PROBE_DEPTH = {[](Engine* e) { return &e->syzygy.probe_depth; }, 1};
 inline constexpr OptionValue SYZYGY_RULE50 = {[](Engine* e) { return &e->syzygy.rule50; }, 1};
 inline constexpr OptionValue SYZYGY_PROBE_LIMIT = {[](Engine* e) { return &e->syzygy.probe_limit; }, SYZYGY_MAX_PIECES};
+
+// Every value the reset sets: a new one goes in this list too.
+inline constexpr const OptionValue* ALL[] = {
+    &HASH,  &EVAL_CACHE,     &PAWN_CACHE, &MULTIPV,       &FEN_VERSION, &INFO_DEPTH,
+    &DEBUG, &LIMIT_STRENGTH, &ELO,        &MOVE_OVERHEAD, &SHOW_WDL,    &THREADS,
+#if MAVO_SYZYGY
+    &SYZYGY_PROBE_DEPTH, &SYZYGY_RULE50, &SYZYGY_PROBE_LIMIT,
+#endif
+};
 }  // namespace option_value
 
 // Every option value kept in the record to its default.
