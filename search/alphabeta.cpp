@@ -18,6 +18,7 @@
 #include "search/search.h"
 #include "search/syzygy.h"
 #include "search/tree.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -36,6 +37,10 @@ int reduction(const int table[64][64], int depth, int number) {
 constexpr int FUTILITY_MARGIN = 300;  // depth 1
 constexpr int RAZOR_MARGIN = 900;     // depth 2
 constexpr int NULL_MOVE_REDUCTION = 2;
+// Moves deferred while another thread searches them (search_zw): from this depth, at most
+// this many at a node.
+constexpr int DEFER_DEPTH = 5;
+constexpr int MAX_DEFERRED = 64;
 constexpr int NULL_MOVE_MATERIAL = 900;  // each side needs more, pawns included
 
 // Every legal move, scored for the picker. The children's table buckets and evaluation slots
@@ -69,6 +74,17 @@ int search_reduced(SearchContext* ctx, int ply, int depth, int r, int alpha) {
     score = -search_zw(-alpha, ply + 1, depth - 1, ctx);
   }
   return score;
+}
+
+// The list's next move, then the moves it deferred, in their order; false when none is left.
+bool next_or_deferred(MoveList* list, const Move* deferred, int deferred_count, int* deferred_next, Move* m) {
+  if (*deferred_next < 0) {
+    if ((*m = next_move(list))) return true;
+    *deferred_next = 0;
+  }
+  if (*deferred_next >= deferred_count) return false;
+  *m = deferred[(*deferred_next)++];
+  return true;
 }
 
 }  // namespace
@@ -262,7 +278,24 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
+  // Several threads: a later move that another thread is searching now waits until the
+  // others are done, so that the threads part ways here instead of searching one subtree
+  // side by side; its result is then most often in the table. Only where the subtree is
+  // deep enough to be worth the shared slot's cost.
+  SearchPool* shared = depth >= DEFER_DEPTH ? shared_pool(ctx) : nullptr;
+  Move deferred[MAX_DEFERRED];
+  int deferred_count = 0, deferred_next = -1;  // -1: the list's own moves still come
   do {
+    std::atomic<uint32_t>* slot = nullptr;
+    uint32_t tag = 0;
+    if (shared && list->picked > 1) {
+      slot = busy_slot(shared, pos->hash_key, m, &tag);
+      if (deferred_next < 0 && deferred_count < MAX_DEFERRED && slot->load(std::memory_order_relaxed) == tag) {
+        deferred[deferred_count++] = m;
+        continue;
+      }
+      slot->store(tag, std::memory_order_relaxed);
+    }
     ++stats->node_count;
     make_move(pos, m);
     node->reducible = is_reducible(ctx, m);
@@ -272,6 +305,10 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
     const int v = search_reduced(ctx, ply, depth, r, beta - 1);
     unmake_move(pos);
+    if (slot) {
+      uint32_t mine = tag;  // freed unless another thread has taken the slot since
+      slot->compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+    }
     if (search_stopped(ctx)) return 0;
     if (v >= beta) {
       // Step 8 (53 +- 56 Elo). Killer moves: a quiet move (or a mate) that refutes here
@@ -280,7 +317,7 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
       tt_store(ctx, ply, depth, TT_LOWER, beta, m);
       return beta;
     }
-  } while ((m = next_move(list)));
+  } while (next_or_deferred(list, deferred, deferred_count, &deferred_next, &m));
 
   // Step 9. No move holds beta: the table keeps the upper bound.
   tt_store(ctx, ply, depth, TT_UPPER, beta - 1, 0);

@@ -55,6 +55,7 @@ struct SearchContext {
   const std::atomic<bool>* stop_signal;     // a helper's: raised by the main thread
   std::atomic<uint32_t>* published_nodes;   // a helper's: where its node count is shown
   std::atomic<uint32_t>* published_tb_hits;  // and its endgame-table hits
+  SearchPool* helper_of;  // a helper's: the pool it searches in
 };
 
 // What the search tells the front end, as values: the iteration in progress, the nodes and

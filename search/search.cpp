@@ -184,6 +184,7 @@ void init_search_context(SearchContext* ctx, Engine* engine) {
   ctx->stop_signal = nullptr;
   ctx->published_nodes = nullptr;
   ctx->published_tb_hits = nullptr;
+  ctx->helper_of = nullptr;
   set_start_position(&ctx->pos);
 }
 

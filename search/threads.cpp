@@ -57,6 +57,7 @@ HelperThread* start_helper(SearchPool* pool, SearchContext* main, int index) {
   h->ctx.stop_signal = &pool->stop;
   h->ctx.published_nodes = &pool->nodes[index];
   h->ctx.published_tb_hits = &pool->tb_hits[index];
+  h->ctx.helper_of = pool;
   // resize_table keeps the size it reached in the record: the helper's copy, not the shared one.
   size_caches(h, main->engine);
   h->seen_generation = pool->generation;

@@ -13,6 +13,8 @@
 
 struct SearchPool;
 
+constexpr int BUSY_SLOTS = 1 << 15;
+
 // One helper: its own copy of the shared record for the search (limits off, no hooks, its
 // own stop request), its own search context, its thread.
 struct HelperThread {
@@ -34,6 +36,7 @@ struct SearchPool {
   std::atomic<bool> stop;  // raised by the main thread when its search ends
   std::atomic<uint32_t> nodes[MAX_THREADS];  // each helper's node count, published as it goes
   std::atomic<uint32_t> tb_hits[MAX_THREADS];  // and its endgame-table hits
+  std::atomic<uint32_t> busy[BUSY_SLOTS];  // the moves some thread is searching now (busy_slot)
 };
 
 // Brings the main context's helpers to count - 1 (count brought into 1 .. MAX_THREADS),
@@ -54,5 +57,14 @@ uint32_t total_nodes(const SearchContext* main);
 uint32_t total_tb_hits(const SearchContext* main);
 // The statistics of all threads, summed.
 SearchStats total_stats(const SearchContext* main);
+// The pool a searching thread belongs to: null when it searches alone.
+inline SearchPool* shared_pool(const SearchContext* ctx) { return ctx->pool ? ctx->pool : ctx->helper_of; }
+// The slot that marks move m of the position with this key as being searched, and the tag
+// a thread writes there meanwhile (never 0, the free slot's).
+inline std::atomic<uint32_t>* busy_slot(SearchPool* pool, uint64_t key, Move m, uint32_t* tag) {
+  const uint64_t h = key ^ (uint64_t(m) * 0x9E3779B97F4A7C15ull);
+  *tag = uint32_t(h >> 32) | 1;
+  return &pool->busy[(h >> 20) & (BUSY_SLOTS - 1)];
+}
 // A helper's part of the periodic check: its nodes published, the main thread's stop taken.
 void helper_check(SearchContext* helper);
