@@ -98,7 +98,7 @@ void print_position(const Position* pos, bool castling_by_file) {
   std::printf("#     *------------------------*\n#       a  b  c  d  e  f  g  h \n\n");
 }
 
-void print_legal_moves(Session* session) {
+void print_legal_moves(Session* session, WordReader*) {
   MoveList list;
   init_move_list(&list, &session->search.pos, session->search.state.move_stack);
   gen_legal_moves(&list);
@@ -111,7 +111,7 @@ void print_legal_moves(Session* session) {
   std::printf("------------\n");
 }
 
-void print_hash_entries(Session* session) {
+void print_hash_entries(Session* session, WordReader*) {
   const Position* pos = &session->search.pos;
   std::printf("# Transposition table:\n");
   if (!session->engine.tt.memory) return;
@@ -166,28 +166,52 @@ void perft_command(Session* session, Position* pos, int depth) {
               interrupt.stopped ? " (stopped)" : "");
 }
 
+void show_position(Session* session, WordReader*) {
+  print_position(shown_position(session), session->fen_version == FEN_CHESS960);
+}
+
+void count_perft(Session* session, WordReader* rest) {
+  Position copy = *shown_position(session);  // perft must not disturb the position
+  const char* depth = next_word(rest);
+  perft_command(session, &copy, depth ? parse_int(depth) : 1);
+}
+
+void run_bench(Session* session, WordReader*) { bench_command(session); }
+
+void show_eval(Session* session, WordReader*) {
+  // With the main search's caches, as its search would evaluate the shown position.
+  SearchContext* ctx = &session->search;
+  std::printf("# eval: %d\n", evaluate(shown_position(session), &ctx->caches, &ctx->stats, -MATE_SCORE, MATE_SCORE));
+}
+
+struct ConsoleCommand {
+  const char* word;
+  bool whole_word;  // the word must be this one; else any word that begins with it
+  void (*run)(Session* session, WordReader* rest);
+};
+
+// Matched in this order: "printposition" before "prin", which begins it.
+constexpr ConsoleCommand COMMANDS[] = {
+    {"printposition", false, show_position},
+    {"legalmove",     false, print_legal_moves},
+    {"prin",          false, print_hash_entries},
+    {"perft",         true,  count_perft},
+    {"bench",         true,  run_bench},
+    {"eval",          true,  show_eval},
+};
+
+const ConsoleCommand* find_command(const char* word) {
+  for (const ConsoleCommand& c : COMMANDS)
+    if (c.whole_word ? !std::strcmp(word, c.word) : begins_with(word, c.word)) return &c;
+  return nullptr;
+}
+
 }  // namespace
 
 int console_command(Session* session, const char* word, WordReader* rest) {
   if (session->engine.search_running) return 0;
-  if (begins_with(word, "printposition")) {
-    print_position(shown_position(session), session->fen_version == FEN_CHESS960);
-  } else if (begins_with(word, "legalmove")) {
-    print_legal_moves(session);
-  } else if (begins_with(word, "prin")) {
-    print_hash_entries(session);
-  } else if (!std::strcmp(word, "perft")) {
-    Position copy = *shown_position(session);  // perft must not disturb the position
-    const char* depth = next_word(rest);
-    perft_command(session, &copy, depth ? parse_int(depth) : 1);
-  } else if (!std::strcmp(word, "bench")) {
-    bench_command(session);
-  } else if (!std::strcmp(word, "eval")) {
-    // With the main search's caches, as its search would evaluate the shown position.
-    SearchContext* ctx = &session->search;
-    std::printf("# eval: %d\n", evaluate(shown_position(session), &ctx->caches, &ctx->stats, -MATE_SCORE, MATE_SCORE));
-  } else {
-    return 0;
-  }
+  const ConsoleCommand* command = find_command(word);
+  if (!command) return 0;
+  command->run(session, rest);
   return 1;
 }
