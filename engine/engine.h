@@ -61,14 +61,14 @@ struct SearchStats {
 struct SyzygySettings {
   char path[SYZYGY_PATH_SIZE];  // folders, ':' between them (';' on Windows); empty: none
   int32_t probe_depth;          // the tree probes from this depth on
-  int32_t rule50;               // 1: a win the fifty-move rule spoils counts as a draw
+  bool rule50;                  // a win the fifty-move rule spoils counts as a draw
   int32_t probe_limit;          // the tree probes positions of at most this many pieces
   int32_t largest;              // pieces of the largest table loaded; 0: none loaded
 };
 
 // Playing at a set strength (UCI_LimitStrength, UCI_Elo).
 struct StrengthState {
-  int32_t limit;  // 1: play at elo
+  bool limit;  // play at elo
   int32_t elo;
   uint64_t random_state;  // the weakness draws; seeded per game from the clock, or by a test
 };
@@ -81,9 +81,9 @@ struct Engine {
   int32_t info_depth;
   int32_t multipv;
   int32_t fen_version_option;  // as the options chose it; a Chess960 FEN switches the session's notation for its game
-  int32_t debug_output;        // read by the front ends only; kept here as xboard's Debug option
+  bool debug_output;           // read by the front ends only; kept here as xboard's Debug option
   int32_t move_overhead;       // ms kept back from every timed move, for network lag
-  int32_t show_wdl;            // UCI_ShowWDL: score lines carry win, draw and loss chances
+  bool show_wdl;               // UCI_ShowWDL: score lines carry win, draw and loss chances
   int32_t eval_cache_mb;       // the sizes of every search thread's own two caches
   int32_t pawn_cache_mb;
   int32_t threads;             // searching, the main one included

@@ -14,7 +14,7 @@
 #include "search/threads.h"
 
 bool store_option(Session* session, const OptionRow* row, OptionInput input) {
-  if (option_kept(row)) *row->value->field(&session->engine) = input.number;
+  if (option_kept(row)) write_option_value(&session->engine, row->value, input.number);
   return true;
 }
 
@@ -73,7 +73,7 @@ static_assert(FEN_STANDARD == 0 && FEN_XFEN == 1 && FEN_CHESS960 == 2 && FEN_ARE
               "FEN_Version's vars are indexed by FenVersion");
 
 // The interface says whether it will send "go ponder"; the engine keeps nothing.
-constexpr OptionValue PONDER = {nullptr, 1};
+constexpr OptionValue PONDER = {.default_value = 1};
 
 namespace v = option_value;
 
@@ -137,10 +137,10 @@ const OptionRow* find_option(const char* text, int protocol) {
   return nullptr;
 }
 
-bool option_kept(const OptionRow* row) { return row->value && row->value->field; }
+bool option_kept(const OptionRow* row) { return row->value && option_value_kept(row->value); }
 
 int32_t option_default(const OptionRow* row) { return row->value ? row->value->default_value : 0; }
 
 int32_t option_now(Session* session, const OptionRow* row) {
-  return option_kept(row) ? *row->value->field(&session->engine) : option_default(row);
+  return option_kept(row) ? read_option_value(&session->engine, row->value) : option_default(row);
 }

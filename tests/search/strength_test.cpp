@@ -110,7 +110,7 @@ class StrengthSearch : public ::testing::Test {
     clear_tables(&ctx);
     clear_limits(&engine, false);
     clear_search_state(&ctx);
-    engine.strength.limit = 1;
+    engine.strength.limit = true;
     engine.strength.elo = elo;
     engine.strength.random_state = seed;
     engine.limits.movetime = movetime_ms;
@@ -121,7 +121,7 @@ class StrengthSearch : public ::testing::Test {
     EXPECT_EQ(heard.reports, 1);  // one line, for the move played
     EXPECT_EQ(heard.reported, heard.best);
     EXPECT_EQ(heard.lines_shown, 1);
-    engine.strength.limit = 0;
+    engine.strength.limit = false;
     return heard.best;
   }
 
@@ -187,7 +187,7 @@ TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
     board_test::load(&ctx.pos, "2kr4/1pp2p2/b1p3pb/p3r2p/1P5P/P3P1P1/2N1P3/1RK3NR w - - 0 14");
     clear_limits(&engine, true);
     clear_search_state(&ctx);
-    engine.strength.limit = 1;
+    engine.strength.limit = true;
     engine.strength.elo = elo;
     engine.limits.wtime = engine.limits.btime = 60000;
     engine.pondering = true;
@@ -200,7 +200,7 @@ TEST_F(StrengthSearch, AStopDuringTheFirstIterationEndsThePonderSearch) {
     EXPECT_NE(heard.best, 0u);
     engine.hooks = &HEARING;
     engine.pondering = false;
-    engine.strength.limit = 0;
+    engine.strength.limit = false;
   }
 }
 
@@ -212,20 +212,21 @@ TEST(StrengthOptions, BothProtocolsSetTheSetting) {
   struct Case {
     int protocol;
     const char* line;
-    int limit, elo;
+    bool limit;
+    int elo;
   };
   const Case cases[] = {
-      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value true", 1, DEFAULT_ELO},
-      {PROTOCOL_UCI, "setoption name UCI_Elo value 1234", 1, 1234},
-      {PROTOCOL_UCI, "setoption name UCI_Elo value 100", 1, MIN_ELO},
-      {PROTOCOL_UCI, "setoption name UCI_Elo value 9999", 1, MAX_ELO},
-      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value maybe", 1, MAX_ELO},  // refused: kept
-      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value false", 0, MAX_ELO},
-      {PROTOCOL_XBOARD, "option UCI_LimitStrength=1", 1, MAX_ELO},
-      {PROTOCOL_XBOARD, "option UCI_Elo=1400", 1, 1400},
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value true", true, DEFAULT_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 1234", true, 1234},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 100", true, MIN_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_Elo value 9999", true, MAX_ELO},
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value maybe", true, MAX_ELO},  // refused: kept
+      {PROTOCOL_UCI, "setoption name UCI_LimitStrength value false", false, MAX_ELO},
+      {PROTOCOL_XBOARD, "option UCI_LimitStrength=1", true, MAX_ELO},
+      {PROTOCOL_XBOARD, "option UCI_Elo=1400", true, 1400},
       // xboard refuses a value outside the range it was told, and keeps the one before.
-      {PROTOCOL_XBOARD, "option UCI_Elo=50", 1, 1400},
-      {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", 0, 1400},
+      {PROTOCOL_XBOARD, "option UCI_Elo=50", true, 1400},
+      {PROTOCOL_XBOARD, "option UCI_LimitStrength=0", false, 1400},
   };
   for (const Case& c : cases) {
     session.protocol = c.protocol;
