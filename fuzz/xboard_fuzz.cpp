@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++searches;
     if (limits->nodes <= 0 || limits->nodes > FUZZ_NODE_LIMIT) limits->nodes = FUZZ_DEFAULT_NODES;
     const int mode = game.mode;
-    game.searching = 1;
+    game.searching = true;
     const size_t before = fuzz_next;
     const int searched = run_search(&engine->search);
-    game.searching = 0;
+    game.searching = false;
     end_search(engine, mode, searched);
     if (fuzz_next != before) searches = 0;
   }

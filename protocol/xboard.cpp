@@ -234,8 +234,9 @@ int level(Session* session, const char*, WordReader* words) {
   GameRecord* game = game_of(session);
   game->control[WHITE] = game->control[BLACK] = control;
   restart_clocks(game);
-  game->has_clock = 1;
-  game->move_time = game->has_move_time = 0;
+  game->has_clock = true;
+  game->move_time = 0;
+  game->has_move_time = false;
   session->engine.limits.movetime = 0;
   return 1;
 }
@@ -249,7 +250,7 @@ int tell_time(GameRecord* game, int which, const char* word, const char* argumen
   }
   game->told_time[which] = clamp_ms(double(parse_int(argument)) * 10.0);
   game->told |= 1 << which;
-  game->has_clock = 1;
+  game->has_clock = true;
   return 1;
 }
 
@@ -266,8 +267,8 @@ int setboard(Session* session, const char*, WordReader* words) {
   }
   if (!game->chess960) session->fen_version = dialect;
   game->ponder_move = 0;
-  game->game_changed = 1;
-  game->search_finished = 0;
+  game->game_changed = true;
+  game->search_finished = false;
   return 1;
 }
 
@@ -276,20 +277,20 @@ void take_back(Session* session) {
   if (game->position.ply == 0) return;  // nothing to take back
   unmake_move(&game->position);
   game->ponder_move = 0;
-  game->game_changed = 1;
-  game->search_finished = 0;
+  game->game_changed = true;
+  game->search_finished = false;
 }
 
 int new_game(Session* session, const char*, WordReader*) {
   GameRecord* game = game_of(session);
   set_start_position(&game->position);
   seed_strength(&session->engine);
-  game->clock[WHITE].running = game->clock[BLACK].running = 0;
+  game->clock[WHITE].running = game->clock[BLACK].running = false;
   game->ponder_move = 0;
-  game->force = 0;
+  game->force = false;
   game->mode = MODE_WAIT;
-  game->game_changed = 1;
-  game->search_finished = 0;
+  game->game_changed = true;
+  game->search_finished = false;
   clear_clocks(&session->engine);
   game->nps = 0;
   // "st" may come before or after "new"; either way it holds for the game.
@@ -297,7 +298,7 @@ int new_game(Session* session, const char*, WordReader*) {
   if (!game->has_move_time) restart_clocks(game);
   // A normal game after a Chess960 one writes castling as the king's two-square step again.
   if (game->chess960) {
-    game->chess960 = 0;
+    game->chess960 = false;
     session->fen_version = FEN_STANDARD;
   }
   return 1;
@@ -352,10 +353,10 @@ bool prepare_search(Session* session) {
   session->search.pos = game->position;
   mark_search_running(&session->engine);
   session->engine.pondering = false;
-  game->ponder_miss = 0;
-  game->game_changed = 0;
-  game->stop_commanded = 0;
-  game->played = 0;
+  game->ponder_miss = false;
+  game->game_changed = false;
+  game->stop_commanded = false;
+  game->played = false;
   // Lines held from an earlier ponder search belong to a search that is over.
   release_output(game, false);
   switch (game->mode) {
@@ -376,7 +377,7 @@ bool prepare_search(Session* session) {
       copy_clocks(session);
       // Pondering has no node limit: the move pondered on is searched afresh under one.
       session->engine.limits.nodes = 0;
-      game->holding_output = 1;
+      game->holding_output = true;
       game->held_since = game->tick();
       return true;
     }
@@ -404,12 +405,12 @@ int go(Session* session, const char* word, WordReader*) {
   GameRecord* game = game_of(session);
   if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
   take_told_times(game, game->position.side);
-  game->clock[game->position.side].running = 1;
+  game->clock[game->position.side].running = true;
   game->last_clock_event = game->tick();
-  game->force = 0;
+  game->force = false;
   game->mode = MODE_THINK;
   session->engine.limits.infinite = false;
-  game->search_finished = 0;
+  game->search_finished = false;
   return 1;
 }
 
@@ -425,7 +426,7 @@ int ping(Session* session, const char*, WordReader* words) {
   const char* token = next_word(words);
   // The token comes back as sent (made printable): an interface matches it as text.
   printable_word(token ? token : "", game->ping, sizeof game->ping);
-  game->ping_waiting = 1;
+  game->ping_waiting = true;
   // Pondering and analysis go on until a command ends them: their ping is answered now.
   // The engine's own thinking answers after its move.
   if (game->searching && (game->mode == MODE_PONDER || game->mode == MODE_ANALYZE)) answer_ping(game);
@@ -436,7 +437,7 @@ int ping(Session* session, const char*, WordReader* words) {
 int end_game(Session* session, const char*, WordReader*) {
   GameRecord* game = game_of(session);
   game->mode = MODE_WAIT;
-  game->search_finished = 0;
+  game->search_finished = false;
   return 1;
 }
 
@@ -448,27 +449,27 @@ int variant(Session* session, const char*, WordReader* words) {
     std::printf("Error (unsupported variant): %s\n", shown(name).text);
     return 0;
   }
-  game_of(session)->chess960 = 1;
+  game_of(session)->chess960 = true;
   session->fen_version = FEN_ARENA;
   return 1;
 }
 
 int force(Session* session, const char*, WordReader*) {
   GameRecord* game = game_of(session);
-  game->clock[WHITE].running = game->clock[BLACK].running = 0;
-  game->force = 1;
+  game->clock[WHITE].running = game->clock[BLACK].running = false;
+  game->force = true;
   game->mode = MODE_WAIT;
-  game->search_finished = 0;
+  game->search_finished = false;
   return 1;
 }
 
 int playother(Session* session, const char* word, WordReader*) {
   GameRecord* game = game_of(session);
   if (game->mode != MODE_WAIT || !has_position(game)) return not_legal_now(word);
-  game->clock[game->position.side].running = 1;
+  game->clock[game->position.side].running = true;
   game->last_clock_event = game->tick();
   game->mode = MODE_WAIT;
-  game->force = 0;
+  game->force = false;
   return 1;
 }
 
@@ -481,7 +482,7 @@ int st(Session* session, const char* word, WordReader* words) {
     if (*seconds == '-' || !is_minutes(seconds)) return bad_argument(word, seconds);
     GameRecord* game = game_of(session);
     game->move_time = seconds_to_ms(seconds);
-    game->has_move_time = 1;
+    game->has_move_time = true;
     session->engine.limits.movetime = game->move_time;
   }
   return 1;
@@ -531,22 +532,22 @@ int remove_command(Session* session, const char*, WordReader*) {
 }
 
 int hard(Session* session, const char*, WordReader*) {
-  game_of(session)->ponder = 1;
+  game_of(session)->ponder = true;
   return 1;
 }
 
 int easy(Session* session, const char*, WordReader*) {
-  game_of(session)->ponder = 0;
+  game_of(session)->ponder = false;
   return 1;
 }
 
 int post(Session* session, const char*, WordReader*) {
-  game_of(session)->nopost = 0;
+  game_of(session)->nopost = false;
   return 1;
 }
 
 int nopost(Session* session, const char*, WordReader*) {
-  game_of(session)->nopost = 1;
+  game_of(session)->nopost = true;
   return 1;
 }
 
@@ -555,7 +556,7 @@ int analyze(Session* session, const char* word, WordReader*) {
   if (game->mode == MODE_THINK || !has_position(game)) return not_legal_now(word);
   session->engine.stop_requested = true;
   game->mode = MODE_ANALYZE;
-  game->search_finished = 0;
+  game->search_finished = false;
   return 1;
 }
 
@@ -698,7 +699,7 @@ void send_features() {
 void answer_ping(GameRecord* game) {
   if (!game->ping_waiting) return;
   std::printf(game->ping[0] ? "pong %s\n" : "pong\n", game->ping);
-  game->ping_waiting = 0;
+  game->ping_waiting = false;
 }
 
 int32_t node_budget(const GameRecord* game) {
@@ -752,7 +753,7 @@ void end_search(Session* session, int mode, int searched) {
     // analysis waits for the position to change.
     if (mode == MODE_THINK && game->mode == MODE_THINK && !game->game_changed) print_result(&session->search.pos);
     if (mode == MODE_ANALYZE && game->mode == MODE_ANALYZE && !game->game_changed)
-      game->search_finished = 1;
+      game->search_finished = true;
     else
       game->mode = MODE_WAIT;
   } else if (!game->stop_commanded && !game->played && (mode == MODE_PONDER || mode == MODE_ANALYZE) &&
@@ -760,7 +761,7 @@ void end_search(Session* session, int mode, int searched) {
     // A ponder search or analysis that reached its own limit ends once; one a command
     // stopped starts again on what the command left, and one that played (after a ponder
     // hit) ponders on its own move.
-    game->search_finished = 1;
+    game->search_finished = true;
   }
   mark_search_over(&session->engine);
 }
@@ -779,7 +780,7 @@ int xboard_dispatch(Session* session) {
   const bool stop_before = session->engine.stop_requested;
   const int handled = dispatch_line(session);
   // A running search stopped by this line, not by its own limit: see xboard_loop.
-  if (game->searching && !stop_before && session->engine.stop_requested) game->stop_commanded = 1;
+  if (game->searching && !stop_before && session->engine.stop_requested) game->stop_commanded = true;
   return handled;
 }
 
@@ -832,10 +833,10 @@ void xboard_loop() {
       continue;
     }
     const int mode = game.mode;
-    game.searching = 1;
+    game.searching = true;
     game.quiet_since = game.tick();
     const int searched = run_search(&session.search);
-    game.searching = 0;
+    game.searching = false;
     end_search(&session, mode, searched);
   }
 }

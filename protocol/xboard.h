@@ -23,7 +23,7 @@ struct PendingOption {
 struct Clock {
   int32_t time_left;  // ms
   int32_t moves_to_go;
-  int32_t running;
+  bool running;
 };
 
 struct TimeControl {
@@ -48,15 +48,15 @@ struct GameRecord {
   TimeControl control[2];
   Move ponder_move;
   char ping[PING_SIZE];    // the token of a "ping" still to be answered
-  int32_t ping_waiting;
+  bool ping_waiting;
   int32_t mode;
   int32_t protover;
   int32_t move_time;  // ms per move from "st"; 0 = none
   int32_t nps;        // nodes a second of "st" stands for, from "nps"; 0 = time is time
-  int32_t force;
-  int32_t ponder;
-  int32_t nopost;
-  int32_t ponder_miss;
+  bool force;
+  bool ponder;
+  bool nopost;
+  bool ponder_miss;
   char hint[HINT_SIZE];
   ScoredMove move_buffer[GAME_MOVE_BUFFER_SIZE];
 
@@ -64,22 +64,22 @@ struct GameRecord {
   uint32_t (*tick)();      // the clock the moves are charged by; tests replace it
   uint32_t last_clock_event;  // tick of the last charged move: the running clock counts from it
   uint32_t quiet_since;       // tick of the search's last poll that found no input
-  int32_t searching;       // a search runs: table sizes wait for its end
+  bool searching;          // a search runs: table sizes wait for its end
   PendingOption pending_options[MAX_OPTION_ROWS];  // by option row: asked for during a search
   int32_t memory_mb;            // the budget of the last "memory"; 0 = none given
-  int32_t search_finished; // a ponder search or analysis ended by itself: wait for a command
-  int32_t game_changed;    // the game position changed under the running search
-  int32_t chess960;        // "variant fischerandom" chose the O-O notation until "new"
-  int32_t has_move_time;   // "st" was given, also "st 0"; "level" ends it
-  int32_t has_clock;       // "level", "time" or "otim" gave the game a clock
+  bool search_finished;    // a ponder search or analysis ended by itself: wait for a command
+  bool game_changed;       // the game position changed under the running search
+  bool chess960;           // "variant fischerandom" chose the O-O notation until "new"
+  bool has_move_time;      // "st" was given, also "st 0"; "level" ends it
+  bool has_clock;          // "level", "time" or "otim" gave the game a clock
   int32_t told_time[2];    // ms from "time" (0) and "otim" (1), for the engine's next move
   int32_t told;            // bit 1 << k: told_time[k] waits to be set on the clocks
-  int32_t stop_commanded;  // a command, not the search's own limit, stopped the running search
-  int32_t played;          // the running search has played its move
+  bool stop_commanded;     // a command, not the search's own limit, stopped the running search
+  bool played;             // the running search has played its move
   // A ponder search's thinking lines wait until the interface's next line has been answered
   // (or HOLD_OUTPUT_MS have passed): an interface takes every line before its "pong" as the
   // move's own.
-  int32_t holding_output;
+  bool holding_output;
   uint32_t held_since;     // tick at which pondering began
   int32_t held_length;
   char held_output[HELD_OUTPUT_SIZE];

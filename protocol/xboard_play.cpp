@@ -107,7 +107,7 @@ void xboard_report_move(void* context, const Position*, Move best, Move ponder) 
   charge_clock(session, game->position.side);
   history_make_room(&game->position);
   make_move(&game->position, best);
-  game->played = 1;
+  game->played = true;
   game->mode = MODE_WAIT;
   if (game->ponder && ponder && is_legal(game, ponder)) {
     format_move(game->hint, ponder, &game->position, session->fen_version);
@@ -160,9 +160,9 @@ void charge_clock_at(Session* session, int colour, uint32_t now) {
   // the opponent's move (a ponder miss stops first) must not leave that time uncharged.
   if (clock->running) time_left += control->increment - int32_t(now - game->last_clock_event);
   clock->time_left = int32_t(std::clamp<int64_t>(time_left, -INT32_MAX, INT32_MAX));
-  clock->running = 0;
+  clock->running = false;
   // In force mode neither clock runs: an interface replaying or editing a game is not thinking.
-  if (!game->force) game->clock[colour ^ 1].running = 1;
+  if (!game->force) game->clock[colour ^ 1].running = true;
   game->last_clock_event = now;
   // A running search keeps its start: a ponder hit extends its budget instead, so that its
   // thinking lines count time and nodes over the same span, from the start of pondering.
@@ -203,8 +203,8 @@ void answer_pondering(Session* session, Move m, uint32_t arrival) {
     ponder_hit_at(&session->engine, arrival);
   } else {
     session->engine.stop_requested = true;
-    game->game_changed = 1;
-    if (game->mode == MODE_PONDER) game->ponder_miss = 1;
+    game->game_changed = true;
+    if (game->mode == MODE_PONDER) game->ponder_miss = true;
   }
   game->ponder_move = 0;
 }
@@ -231,7 +231,7 @@ const SearchHooks* xboard_search_hooks() { return &XBOARD_HOOKS; }
 void release_output(GameRecord* game, bool keep) {
   if (keep) std::fwrite(game->held_output, 1, size_t(game->held_length), stdout);
   game->held_length = 0;
-  game->holding_output = 0;
+  game->holding_output = false;
 }
 
 void charge_clock(Session* session, int colour) { charge_clock_at(session, colour, game_of(session)->tick()); }
@@ -250,7 +250,7 @@ int xboard_usermove(Session* session, WordReader* words) {
   const uint32_t arrival = game->searching ? game->quiet_since : game->tick();
   charge_clock_at(session, game->position.side, arrival);
   answer_pondering(session, m, arrival);
-  game->search_finished = 0;
+  game->search_finished = false;
   if (game->mode != MODE_ANALYZE && !game->force) game->mode = MODE_THINK;
   history_make_room(&game->position);
   make_move(&game->position, m);

@@ -138,15 +138,15 @@ TEST_F(XboardClock, MovesChargeTheRunningClockAndHandItOver) {
   engine_move(250);
   EXPECT_EQ(game.clock[WHITE].time_left, 300000 - 250);
   EXPECT_EQ(game.clock[WHITE].moves_to_go, 39);
-  EXPECT_EQ(game.clock[WHITE].running, 0);
-  EXPECT_EQ(game.clock[BLACK].running, 1);
+  EXPECT_FALSE(game.clock[WHITE].running);
+  EXPECT_TRUE(game.clock[BLACK].running);
   // The engine's move on the game position, as its report plays it.
   make_move(&game.position, parse_move("e2e4", &game.position));
   // The opponent's time runs from the engine's move to the arrival of the reply.
   EXPECT_EQ(opponent_move("e7e5", 400), "");
   EXPECT_EQ(game.clock[BLACK].time_left, 300000 - 400);
   EXPECT_EQ(game.clock[BLACK].moves_to_go, 39);
-  EXPECT_EQ(game.clock[WHITE].running, 1);
+  EXPECT_TRUE(game.clock[WHITE].running);
   EXPECT_EQ(game.clock[WHITE].time_left, 300000 - 250);
   EXPECT_EQ(game.mode, MODE_THINK);
 }
@@ -161,7 +161,7 @@ TEST_F(XboardClock, IncrementIsAddedAfterTheTimeUsed) {
     expected += 2000 - used;
     EXPECT_EQ(game.clock[WHITE].time_left, expected) << used;
     EXPECT_EQ(game.clock[WHITE].moves_to_go, 0);
-    game.clock[WHITE].running = 1;  // White's turn again, for the test
+    game.clock[WHITE].running = true;  // White's turn again, for the test
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(XboardClock, FortiethMoveStartsANewPeriod) {
   dispatch("go");
   for (int move = 1; move <= 40; ++move) {
     engine_move(100);
-    game.clock[WHITE].running = 1;
+    game.clock[WHITE].running = true;
     if (move == 39) {
       EXPECT_EQ(game.clock[WHITE].moves_to_go, 1);
       EXPECT_EQ(game.clock[WHITE].time_left, 300000 - 39 * 100);
@@ -220,29 +220,29 @@ TEST_F(XboardClock, PonderHitAndMiss) {
     dispatch("force");
     dispatch("usermove e2e4");
     // As after the engine's e2e4 with "hard": pondering on e7e5, Black's clock running.
-    game.force = 0;
+    game.force = false;
     game.mode = MODE_PONDER;
     game.ponder_move = parse_move("e7e5", &game.position);
-    game.clock[BLACK].running = 1;
+    game.clock[BLACK].running = true;
     mark_search_running(&session.engine);
     session.engine.pondering = true;
     session.engine.limits.start_time = fake_now;
     session.engine.limits.budget = 1000;
-    game.searching = 1;
+    game.searching = true;
     game.quiet_since = fake_now + 250;  // the last poll that found no input
     EXPECT_EQ(opponent_move(hit ? "e7e5" : "d7d5", 300), "");
-    game.searching = 0;
+    game.searching = false;
     // The search's time still counts from the start of pondering, as its nodes do; a hit
     // extends the budget to count from the move's arrival.
     EXPECT_EQ(session.engine.limits.start_time, fake_now - 300);
     EXPECT_EQ(session.engine.limits.budget, hit ? 1000 + 250 : 1000);
     EXPECT_EQ(game.clock[BLACK].time_left, 60000 - 250);
-    EXPECT_EQ(game.clock[WHITE].running, 1);
+    EXPECT_TRUE(game.clock[WHITE].running);
     EXPECT_EQ(game.mode, MODE_THINK);
     EXPECT_EQ(game.ponder_move, 0u);
     EXPECT_EQ(session.engine.pondering, !hit);  // a hit turns the search into a timed one
     EXPECT_EQ(session.engine.stop_requested, !hit);  // a miss stops it
-    EXPECT_EQ(game.ponder_miss, hit ? 0 : 1);
+    EXPECT_EQ(game.ponder_miss, !hit);
   }
 }
 
