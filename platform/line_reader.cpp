@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 // Defined once here, the source every platform shares; platform.h says what it means.
-int gui_mode = 1;
+bool gui_mode = true;
 
 namespace {
 

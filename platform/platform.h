@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// 1 under a graphical interface, 0 when a person types at a console. Written once at start.
-extern int gui_mode;
+// True under a graphical interface, false when a person types at a console. Written once at
+// start.
+extern bool gui_mode;
 
 // Milliseconds from an arbitrary start; wraps like a 32-bit tick counter.
 uint32_t tick_count();

@@ -54,7 +54,7 @@ void init_input_state() {
 }  // namespace
 
 int stdin_ready() {
-  if (gui_mode == 0) return _kbhit();
+  if (!gui_mode) return _kbhit();
   if (!input_state.initialised) init_input_state();
   if (input_state.pipe) {
     // A file never makes a read wait.

@@ -155,5 +155,5 @@ BenchResult bench_command(Session* session) {
   session->counting = false;
   const uint64_t nps = nodes * 1000 / (ms ? ms : 1);
   std::printf("# bench: %" PRIu64 " nodes %u ms %" PRIu64 " nps%s\n", nodes, ms, nps, stopped ? " (stopped)" : "");
-  return BenchResult{1, nodes, nps};
+  return BenchResult{true, nodes, nps};
 }

@@ -7,7 +7,7 @@
 struct Session;
 
 struct BenchResult {
-  int ran;  // 0: the tables could not be had, and nothing was searched
+  bool ran;  // false: the tables could not be had, and nothing was searched
   uint64_t nodes, nps;
 };
 

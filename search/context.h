@@ -24,7 +24,7 @@ struct SearchState {
   // Endgame tables: the tree probes positions of at most tb_pieces pieces (0: none); when
   // the root is in the tables, root_wdl is their result for it (a TableWdl).
   int32_t tb_pieces;
-  int32_t root_in_tables;
+  bool root_in_tables;
   int32_t root_wdl;
   uint32_t progress_intervals;  // node-count intervals already reported as progress
   int32_t root_material[2];

@@ -164,7 +164,7 @@ void syzygy_root(SearchContext* ctx, MoveList* root) {
   const Engine* engine = ctx->engine;
   SearchState* state = &ctx->state;
   const Position* pos = &ctx->pos;
-  state->root_in_tables = 0;
+  state->root_in_tables = false;
   state->tb_pieces = probe_pieces(engine);
   if (!state->tb_pieces || pos->castling_info || popcount(pos->occupied) > state->tb_pieces) return;
 
@@ -201,7 +201,7 @@ void syzygy_root(SearchContext* ctx, MoveList* root) {
     if (e->score == best) *kept++ = ScoredMove{e->move, 0};
   root->end = kept;
   count_moves(root, root->begin);
-  state->root_in_tables = 1;
+  state->root_in_tables = true;
   state->root_wdl = rank_wdl(best, rule50);
   // Every move kept has the root's result: the tree need not probe, unless only the WDL
   // tables ranked the moves and a win must still be found.
@@ -247,7 +247,7 @@ int syzygy_load(Engine*, const char*, SyzygyLoad* load) {
 int syzygy_probe_wdl(const Engine*, const Position*) { return -1; }
 void syzygy_root(SearchContext* ctx, MoveList*) {
   ctx->state.tb_pieces = 0;
-  ctx->state.root_in_tables = 0;
+  ctx->state.root_in_tables = false;
 }
 int syzygy_probe_node(SearchContext*, int, int, int, int, int*) { return 0; }
 

@@ -73,11 +73,15 @@ int run_engine(int argc, const char* const* argv) {
   if (!read_line_start(first, 9)) return 0;
   struct Choice {
     const char* word;
-    int gui;
+    bool gui;
     Protocol protocol;
   };
   static constexpr Choice CHOICES[] = {
-      {"uci", 1, PROTOCOL_UCI}, {"xboard", 1, PROTOCOL_XBOARD}, {"cuci", 0, PROTOCOL_UCI}, {"cxboard", 0, PROTOCOL_XBOARD}};
+      {"uci", true, PROTOCOL_UCI},
+      {"xboard", true, PROTOCOL_XBOARD},
+      {"cuci", false, PROTOCOL_UCI},
+      {"cxboard", false, PROTOCOL_XBOARD},
+  };
   for (const Choice& c : CHOICES) {
     if (std::strncmp(first, c.word, std::strlen(c.word)) != 0) continue;
     gui_mode = c.gui;
