@@ -31,20 +31,27 @@ TEST(ProtocolTables, TablesAreInMemoryWhenTheEngineSaysItIsReady) {
   uci.end();
 }
 
+// The resident memory after "memory 64" and "cores N", in that order or the other.
+long resident_after_memory_and_cores(int threads, bool cores_first) {
+  XboardSession s;
+  const std::string memory = "memory 64", cores = "cores " + std::to_string(threads);
+  s.send(cores_first ? cores : memory);
+  s.send(cores_first ? memory : cores);
+  s.sync();
+  const long mb = resident_mb(s.pid());
+  EXPECT_EQ(s.finish(), 0);
+  return mb;
+}
+
 // xboard's "memory" is the budget of all tables, the caches of every thread included, in
-// whichever order "memory" and "cores" come.
+// whichever order "memory" and "cores" come: eight threads take about what one does, where
+// seven more threads' caches on top of the same table would be 28 MB more. (Compared with one
+// thread, not with a fixed figure: the program's own memory differs by build.)
 TEST(ProtocolTables, XboardMemoryHoldsEveryThreadsCaches) {
+  if (resident_after_memory_and_cores(1, true) < 0) GTEST_SKIP() << "no /proc here";
   for (const bool cores_first : {true, false}) {
     SCOPED_TRACE(cores_first ? "cores, then memory" : "memory, then cores");
-    XboardSession s;
-    if (resident_mb(s.pid()) < 0) GTEST_SKIP() << "no /proc here";
-    s.send(cores_first ? "cores 8" : "memory 64");
-    s.send(cores_first ? "memory 64" : "cores 8");
-    s.sync();
-    // The program and its threads take 11 to 16 MB beside the tables; 8 threads' caches
-    // (32 MB) on top of a 60 MB table would be far above.
-    EXPECT_LE(resident_mb(s.pid()), 64 + 20);
-    EXPECT_EQ(s.finish(), 0);
+    EXPECT_LE(resident_after_memory_and_cores(8, cores_first), resident_after_memory_and_cores(1, cores_first) + 14);
   }
 }
 
