@@ -3,13 +3,13 @@
 kinds (tools/levels/anchors.py), and the games are rated with those opponents held fixed.
 
     tools/levels/ladder.py play --mavo build/mavo --setting 1000 [--against sf1500 hoichess ...]
-                                [--games 40] [--tc 10+0.1] [--concurrency 6] [--out tools/levels/data]
+                                [--games 40] [--tc 10+0.1] [--concurrency N] [--out tools/levels/data]
     tools/levels/ladder.py rate [DIR or PGN ...] [--labels [web/src/levels.js]]
     tools/levels/ladder.py readme [--check]
 
 play: SETTING is a UCI_Elo value or "full" (full strength); every opponent is met GAMES times,
 each opening of ../shared/openings/standard.epd (random order) with both colours, through
-cutechess-cli (CUTECHESS, default cutechess-cli on the PATH), at most six games at once, no
+cutechess-cli (CUTECHESS, default cutechess-cli on the PATH), one game per core, no
 pondering, one thread each; a game is adjudicated only when both engines see 10 pawns or more
 for four moves. Without --against the four anchors nearest to the setting are met. An
 opponent mavoNNNN is Mavo itself at that setting (the same binary). The event tag names the
@@ -34,7 +34,8 @@ sys.path.insert(0, str(HERE))
 
 from anchors import ANCHORS  # noqa: E402
 
-MAX_CONCURRENCY = 6
+# One game per core: with pondering off only one engine of a game thinks at a time.
+MAX_CONCURRENCY = os.cpu_count() or 1
 # The file the page and the README take the measured ratings from, and the README's table.
 LABELS = ROOT / "web" / "src" / "levels.js"
 LABELS_HEAD = "// The ratings of Mavo's levels measured on the ladder: tools/levels/ladder.py rate --labels writes it."
@@ -163,7 +164,7 @@ def main():
     play.add_argument("--against", nargs="+", help="opponents (default: the four anchors nearest the setting)")
     play.add_argument("--games", type=int, default=40, help="games against each opponent (default 40)")
     play.add_argument("--tc", default="10+0.1")
-    play.add_argument("--concurrency", type=int, default=MAX_CONCURRENCY, help="games at once (at most 6)")
+    play.add_argument("--concurrency", type=int, default=MAX_CONCURRENCY, help="games at once (default and most: one per core)")
     play.add_argument("--book", default=str(BOOK))
     play.add_argument("--out", default=str(HERE / "data"))
     rate_parser = sub.add_parser("rate")

@@ -45,7 +45,7 @@ def main():
     ap.add_argument("--tc", default="10+0.1")
     ap.add_argument("--opening", help="an EPD line (default: the first of the standard book)")
     ap.add_argument("--pgn", default="variety.pgn")
-    ap.add_argument("--concurrency", type=int, default=6, help="games at once (at most 6)")
+    ap.add_argument("--concurrency", type=int, default=6, help="games at once")
     ap.add_argument("--python-chess", help="the unpacked python-chess (the folder holding chess/)")
     args = ap.parse_args()
     rate.import_python_chess(args.python_chess)
