@@ -27,8 +27,8 @@ constexpr int DEFAULT_INFO_DEPTH = 1;
 // UCI_Elo: the strength a person can ask for, up to the engine's own at blitz on the rating
 // ladder (tools/levels), one thread.
 constexpr int MIN_ELO = 600;
-constexpr int MAX_ELO = 1665;
-constexpr int DEFAULT_ELO = 1665;
+constexpr int MAX_ELO = 1750;
+constexpr int DEFAULT_ELO = 1750;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 // Syzygy tables: the longest folder list SyzygyPath keeps, and the largest tables there are.
 constexpr int SYZYGY_PATH_SIZE = 4096;
