@@ -33,7 +33,7 @@ constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     
 // against the rating ladder at 10 s + 0.1 s (tools/levels/tuning), where the rating climbs
 // about one point for each raw point. The anchors play by the clock and the levels by their
 // node targets, so on a busier machine the levels measure higher.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 300}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2150}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 500}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2150}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
