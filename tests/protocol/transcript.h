@@ -34,7 +34,7 @@ inline const std::vector<std::string>& uci_handshake_lines() {
       "option name UCI_Chess960 type check default false",
       "option name Info_Depth type spin default 1 min 1 max 64",
       "option name UCI_LimitStrength type check default false",
-      "option name UCI_Elo type spin default 1665 min 600 max 1665",
+      "option name UCI_Elo type spin default 1750 min 600 max 1750",
       "option name Move Overhead type spin default 0 min 0 max 5000",
       "option name UCI_ShowWDL type check default false",
       "option name Threads type spin default 1 min 1 max 256",

@@ -342,7 +342,7 @@ TEST(ProtocolUci, ArgumentsAreConsumedAndFailuresStopTheLine) {
       {"setoption name Hash value 99999999999 isready", true, "info string Hash value 99999999999 clamped to 8192"},
       {"setoption name Hash value -5 isready", true, "info string Hash value -5 clamped to 1"},
       {"setoption name MultiPV value 11 isready", true, "info string MultiPV value 11 clamped to 10"},
-      {"setoption name UCI_Elo value 3000 isready", true, "info string UCI_Elo value 3000 clamped to 1665"},
+      {"setoption name UCI_Elo value 3000 isready", true, "info string UCI_Elo value 3000 clamped to 1750"},
       {"setoption name Info_Depth value 0 isready", true, "info string Info_Depth value 0 clamped to 1"},
       {"setoption name Move Overhead value 100 isready", true},
       {"setoption name Move Overhead value 5001 isready", true, "info string Move Overhead value 5001 clamped to 5000"},

@@ -42,7 +42,7 @@ const char* const FEATURE_BLOCK[] = {
     "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
     "feature option=\"Debug -check 0\"",
     "feature option=\"UCI_LimitStrength -check 0\"",
-    "feature option=\"UCI_Elo -spin 1665 600 1665\"",
+    "feature option=\"UCI_Elo -spin 1750 600 1750\"",
     "feature done=1",
 };
 

@@ -8,7 +8,7 @@ told), fitted by maximum likelihood over all games at once (anchors fixed, a dra
 point), so that every setting's games inform the whole curve; the curve is then inverted at
 the settings. Games of other players than the anchors and mavoR (full strength) are left out.
 
-    tools/levels/tune.py tools/levels/tuning [--at 600 1000 1400 1600 1665] [--degree 2]
+    tools/levels/tune.py tools/levels/tuning [--at 600 1000 1400 1600 1750] [--degree 2]
 """
 import argparse
 import math
