@@ -29,11 +29,13 @@ struct Point {
 constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
                                   {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
 
-// The setting's raw strength, linear in between: from games at raw strengths 820 to 2000
-// against the rating ladder at 10 s + 0.1 s (tools/levels/tuning), where the rating climbs
-// about one point for each raw point. The anchors play by the clock and the levels by their
+// The setting's raw strength, linear in between: from games against the rating ladder at
+// 10 s + 0.1 s on an otherwise idle machine (tools/levels/data), where from raw 1385 to 1880
+// the rating climbs about 1.25 points for each raw point. From about 1900 up the clock ends
+// the search before the node target does, so the top is what a search of a full move's time
+// with four candidate lines plays. The anchors play by the clock and the levels by their
 // node targets, so on a busier machine the levels measure higher.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 500}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2150}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 500}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2000}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
