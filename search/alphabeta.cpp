@@ -76,14 +76,57 @@ int search_reduced(SearchContext* ctx, int ply, int depth, int r, int alpha) {
   return score;
 }
 
-// The list's next move, then the moves it deferred, in their order; false when none is left.
-bool next_or_deferred(MoveList* list, const Move* deferred, int deferred_count, int* deferred_next, Move* m) {
-  if (*deferred_next < 0) {
-    if ((*m = next_move(list))) return true;
-    *deferred_next = 0;
+// Several threads: a later move that another thread is searching now waits until the
+// node's other moves are done, so that the threads part ways instead of searching one
+// subtree side by side; its result is then most often in the table. Only where the subtree
+// is deep enough to be worth the shared slot's cost.
+struct Deferral {
+  SearchPool* shared;  // null: one thread, or a node too shallow
+  Move moves[MAX_DEFERRED];
+  int count, next;              // next: -1 while the list's own moves still come
+  std::atomic<uint32_t>* slot;  // the slot of the move being searched, null for none
+  uint32_t tag;
+};
+
+Deferral start_deferral(const SearchContext* ctx, int depth) {
+  Deferral d;
+  d.shared = depth >= DEFER_DEPTH ? shared_pool(ctx) : nullptr;
+  d.count = 0;
+  d.next = -1;
+  d.slot = nullptr;
+  d.tag = 0;
+  return d;
+}
+
+// True when m waits: another thread searches it now. Else this thread marks it as its own.
+bool defer_busy_move(Deferral* d, const Position* pos, const MoveList* list, Move m) {
+  d->slot = nullptr;
+  if (!d->shared || list->picked <= 1) return false;
+  std::atomic<uint32_t>* slot = busy_slot(d->shared, pos->hash_key, m, &d->tag);
+  if (d->next < 0 && d->count < MAX_DEFERRED && slot->load(std::memory_order_relaxed) == d->tag) {
+    d->moves[d->count++] = m;
+    return true;
   }
-  if (*deferred_next >= deferred_count) return false;
-  *m = deferred[(*deferred_next)++];
+  slot->store(d->tag, std::memory_order_relaxed);
+  d->slot = slot;
+  return false;
+}
+
+// The move's mark taken off, unless another thread has taken the slot since.
+void release_move(Deferral* d) {
+  if (!d->slot) return;
+  uint32_t mine = d->tag;
+  d->slot->compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+}
+
+// The list's next move, then the moves deferred, in their order; false when none is left.
+bool next_or_deferred(MoveList* list, Deferral* d, Move* m) {
+  if (d->next < 0) {
+    if ((*m = next_move(list))) return true;
+    d->next = 0;
+  }
+  if (d->next >= d->count) return false;
+  *m = d->moves[d->next++];
   return true;
 }
 
@@ -278,24 +321,10 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
   Move m = next_move(list);
   if (!m) return pos->in_check ? ply - MATE_SCORE : 0;
 
-  // Several threads: a later move that another thread is searching now waits until the
-  // others are done, so that the threads part ways here instead of searching one subtree
-  // side by side; its result is then most often in the table. Only where the subtree is
-  // deep enough to be worth the shared slot's cost.
-  SearchPool* shared = depth >= DEFER_DEPTH ? shared_pool(ctx) : nullptr;
-  Move deferred[MAX_DEFERRED];
-  int deferred_count = 0, deferred_next = -1;  // -1: the list's own moves still come
+  // A move another thread is searching now comes after the rest (Deferral).
+  Deferral deferral = start_deferral(ctx, depth);
   do {
-    std::atomic<uint32_t>* slot = nullptr;
-    uint32_t tag = 0;
-    if (shared && list->picked > 1) {
-      slot = busy_slot(shared, pos->hash_key, m, &tag);
-      if (deferred_next < 0 && deferred_count < MAX_DEFERRED && slot->load(std::memory_order_relaxed) == tag) {
-        deferred[deferred_count++] = m;
-        continue;
-      }
-      slot->store(tag, std::memory_order_relaxed);
-    }
+    if (defer_busy_move(&deferral, pos, list, m)) continue;
     ++stats->node_count;
     make_move(pos, m);
     node->reducible = is_reducible(ctx, m);
@@ -305,10 +334,7 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
     const int r = node->reducible ? reduction(ReductionZW, depth, list->picked) : 0;
     const int v = search_reduced(ctx, ply, depth, r, beta - 1);
     unmake_move(pos);
-    if (slot) {
-      uint32_t mine = tag;  // freed unless another thread has taken the slot since
-      slot->compare_exchange_strong(mine, 0, std::memory_order_relaxed);
-    }
+    release_move(&deferral);
     if (search_stopped(ctx)) return 0;
     if (v >= beta) {
       // Step 8 (53 +- 56 Elo). Killer moves: a quiet move (or a mate) that refutes here
@@ -317,7 +343,7 @@ int search_zw(int beta, int ply, int depth, SearchContext* ctx) {
       tt_store(ctx, ply, depth, TT_LOWER, beta, m);
       return beta;
     }
-  } while (next_or_deferred(list, deferred, deferred_count, &deferred_next, &m));
+  } while (next_or_deferred(list, &deferral, &m));
 
   // Step 9. No move holds beta: the table keeps the upper bound.
   tt_store(ctx, ply, depth, TT_UPPER, beta - 1, 0);
