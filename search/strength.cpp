@@ -26,7 +26,7 @@ namespace {
 struct Point {
   double x, y;
 };
-constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
+constexpr Point NODE_TARGETS[] = {{0, 5}, {200, 10}, {400, 20},    {600, 60},      {800, 300},     {1000, 1500},  {1200, 6000},
                                   {1400, 25000}, {1600, 100000}, {1800, 400000}, {2000, 1600000}};
 
 // The setting's raw strength, linear in between: from games against the rating ladder at
@@ -35,12 +35,12 @@ constexpr Point NODE_TARGETS[] = {{400, 20},    {600, 60},      {800, 300},     
 // the search before the node target does, so the top is what a search of a full move's time
 // with four candidate lines plays. The anchors play by the clock and the levels by their
 // node targets, so on a busier machine the levels measure higher.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 500}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2000}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 0}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2000}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
-// proportion. No move worse than the best by more than this is ever played.
-constexpr int SPREAD_WEAK = 250, SPREAD_STRONG = 20, SPREAD_CAP = 300;
+// proportion, at most 4 pawns. No move worse than the best by more than this is ever played.
+constexpr int SPREAD_WEAK = 250, SPREAD_STRONG = 20, SPREAD_CAP = 400;
 // A hard node limit well past the target ends an iteration that grows wild; that iteration
 // is not used, the last completed one is.
 constexpr uint32_t HARD_LIMIT_FACTOR = 8, HARD_LIMIT_FLOOR = 50000;

@@ -61,7 +61,7 @@ TEST(StrengthLevels, WeakerSettingsSearchLessAndWanderMore) {
     EXPECT_GT(level.nodes, previous.nodes) << elo;
     EXPECT_LE(level.spread, previous.spread) << elo;
     // Far less than a queen: a hanging queen that the search sees is always taken.
-    EXPECT_LE(level.spread, 300) << elo;
+    EXPECT_LE(level.spread, 400) << elo;
     previous = level;
   }
 }
