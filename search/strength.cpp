@@ -35,7 +35,7 @@ constexpr Point NODE_TARGETS[] = {{0, 5}, {200, 10}, {400, 20},    {600, 60},   
 // the search before the node target does, so the top is what a search of a full move's time
 // with four candidate lines plays. The anchors play by the clock and the levels by their
 // node targets, so on a busier machine the levels measure higher.
-constexpr Point CALIBRATION[] = {{MIN_ELO, 130}, {1000, 905}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2000}};
+constexpr Point CALIBRATION[] = {{MIN_ELO, 130}, {1000, 840}, {1400, 1555}, {1600, 1730}, {MAX_ELO, 2000}};
 
 constexpr int CANDIDATE_LINES = 4;
 // The largest random bonus in centipawns, from raw strength 600 to 1800 and beyond in
