@@ -2,61 +2,61 @@
 export default {
   "ladder": "10 s + 0.1 s",
   "date": "2027-01-04",
-  "commit": "014fc97, 4f9340d, 6c5244d, 79a4702",
-  "games": 840,
+  "commit": "12224d4, 12cd13f, 5840a91, 730e3db, d2f3c33",
+  "games": 1064,
   "levels": [
     {
       "elo": 600,
-      "measured": 462,
-      "low": 234,
-      "high": 689,
-      "games": 150,
-      "commit": "79a4702",
-      "opponents": "fairymax 0-0-30 (below 1158); hoichess 0-0-30 (below 1080); sf1500 0-0-30 (below 886); mavo1000 2-2-56 (489)"
+      "measured": 592,
+      "low": 457,
+      "high": 726,
+      "games": 160,
+      "commit": "12224d4, 5840a91",
+      "opponents": "sf1500 4-1-75 (788); mavo1000 5-0-75 (503)"
     },
     {
       "elo": 1000,
-      "measured": 1000,
-      "low": 875,
-      "high": 1125,
-      "games": 149,
-      "commit": "79a4702",
-      "opponents": "fairymax 0-0-29 (below 1165); hoichess 0-2-28 (887); sf1500 6-3-21 (1087); mavo600 56-2-2 (973)"
+      "measured": 973,
+      "low": 890,
+      "high": 1057,
+      "games": 280,
+      "commit": "5840a91",
+      "opponents": "fairymax 0-0-40 (below 1106); hoichess 0-1-79 (591); sf1500 13-2-65 (1009); mavo600 75-0-5 (1062)"
     },
     {
       "elo": 1400,
-      "measured": 1264,
-      "low": 1185,
-      "high": 1343,
-      "games": 120,
-      "commit": "79a4702",
-      "opponents": "sjeng 0-0-30 (below 1348); fairymax 0-1-29 (842); hoichess 1-10-19 (1231); sf1500 21-1-8 (1439)"
+      "measured": 1379,
+      "low": 1317,
+      "high": 1441,
+      "games": 159,
+      "commit": "730e3db",
+      "opponents": "sjeng 0-5-35 (1270); fairymax 8-7-24 (1399); hoichess 8-13-19 (1374); sf1500 27-0-13 (1405)"
     },
     {
       "elo": 1600,
-      "measured": 1699,
-      "low": 1636,
-      "high": 1762,
-      "games": 152,
-      "commit": "4f9340d",
-      "opponents": "sf2000 5-3-25 (1756); sjeng 10-3-27 (1582); fairymax 25-11-3 (1772); hoichess 28-10-2 (1741)"
+      "measured": 1609,
+      "low": 1548,
+      "high": 1670,
+      "games": 160,
+      "commit": "d2f3c33",
+      "opponents": "sjeng 7-5-28 (1537); fairymax 21-7-12 (1630); hoichess 23-12-5 (1640); sf1500 35-1-4 (1637)"
     },
     {
-      "elo": 1665,
-      "measured": 1643,
-      "low": 1565,
-      "high": 1720,
-      "games": 150,
-      "commit": "014fc97",
-      "opponents": "phalanx 2-2-36 (1618); gnuchess 0-1-38 (1263); sf2000 2-3-26 (1642); sjeng 15-7-18 (1714)"
+      "elo": 1750,
+      "measured": 1775,
+      "low": 1713,
+      "high": 1838,
+      "games": 160,
+      "commit": "730e3db",
+      "opponents": "gnuchess 0-1-39 (1259); sf2000 5-2-33 (1699); sjeng 23-8-9 (1867); fairymax 36-1-3 (1957)"
     }
   ],
   "full": {
-    "measured": 1802,
-    "low": 1739,
-    "high": 1864,
-    "games": 157,
-    "commit": "6c5244d",
-    "opponents": "phalanx 3-4-33 (1716); gnuchess 6-1-32 (1738); sf2000 7-2-29 (1770); sjeng 27-5-8 (1919)"
+    "measured": 1824,
+    "low": 1771,
+    "high": 1876,
+    "games": 221,
+    "commit": "12cd13f, 730e3db",
+    "opponents": "gnuchess 4-3-46 (1643); sf2000 11-1-44 (1765); sjeng 38-5-13 (1907); fairymax 51-1-4 (1973)"
   }
 };
